@@ -1,0 +1,17 @@
+# Short commands over the CMake build; see README.md.
+BUILD ?= build
+JOBS ?= 2
+
+.PHONY: all build test clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) --parallel $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,46 @@
+// The gap-filling pass: header commands, the searches from every line end and arc end, the
+// containment filter and the line commands, saved as the response. The pass talks to its owner
+// (the dialog, the terminal dialog or the batch command) only through its arguments.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/jgdata.h"
+
+namespace g513 {
+
+// One connecting segment: from the end that was searched (x1, y1) to its target (x2, y2).
+struct T2pField {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t mode = 0;  // never set or read by the gap filling
+};
+
+// The candidate list `sl`; its count `sln` is size().
+using CandidateList = std::vector<T2pField>;
+
+enum class SearchAlgorithm { reference, indexed };
+
+// Sets the status text and has it shown at once.
+using StatusSink = std::function<void(std::string_view)>;
+
+struct PassReport {
+    int32_t lines = 0, circles = 0, arcs = 0;
+    int32_t hits = 0;        // line hits plus arc hits
+    int32_t candidates = 0;  // entries of the candidate list before the filter
+    int32_t written = 0;     // line commands appended
+    double search_ms = 0, filter_ms = 0, write_ms = 0;
+    bool saved = false;
+    std::string save_error;
+};
+
+// Runs the pass on `JG` (read and reset by S_Init) with the bounds ll1, ll2 and saves the
+// response over `response_path`. `sl` must be empty; it holds the candidates afterwards.
+PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+                          std::string_view response_path, const StatusSink& status,
+                          SearchAlgorithm algorithm);
+
+}  // namespace g513

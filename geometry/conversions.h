@@ -1,0 +1,31 @@
+// Conversions between text and numbers. Every number the program reads from or writes to the
+// exchange file and the settings file passes through these, so their exact forms are part of
+// those file formats. They never consult the locale: the decimal separator is always '.'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace g513 {
+
+// Decimal or "$"/"x"/"0x" hexadecimal 32-bit integer after leading blanks and an optional sign;
+// anything else (a trailing blank included) gives 0.
+int32_t TextToInt(std::string_view text);
+
+std::string IntToText(int32_t value);
+
+// Decimal real after leading blanks: sign, digits with an optional '.', optional exponent,
+// nothing after. Converted to the nearest double; invalid text or a magnitude beyond a double
+// gives 0.
+double TextToReal(std::string_view text);
+
+// General format with 15 significant digits, halves away from zero: fixed notation for decimal
+// exponents -3 to 15, else "1E-5" style; "INF", "-INF", "NAN".
+std::string RealToText(double value);
+
+// Fixed notation with `decimals` decimals (0 to 18; other counts give 2), rounded halves away
+// from zero from at most 18 significant digits; a value rounding to zero prints unsigned.
+std::string RealToFixedText(int decimals, double value);
+
+}  // namespace g513

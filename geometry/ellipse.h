@@ -1,0 +1,26 @@
+// Crossings of two whole ellipses, found numerically: a coarse scan of the distance between
+// them along one ellipse, refinement of each local minimum, and collection of the minima whose
+// distance is practically zero.
+#pragma once
+
+#include <cstdint>
+
+namespace g513 {
+
+void SwapReal(double& a, double& b);
+
+// |dx| and |dy| at most 10^-digits (digits 0 to 14; any other count means 1e-10).
+bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2);
+
+// Distance, along the ray from the second centre, of the first ellipse's point at parameter
+// angle t from the second ellipse. Tilts in radians.
+double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
+                            double cx2, double cy2, double r2, double he2, double ka2);
+
+// Up to four crossings (x1, y1) ... (x4, y4) of two whole ellipses; outputs beyond the count
+// are 0. A radius or flatness of 0 or below on either ellipse gives 0 crossings.
+int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
+                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
+                         double ka1, double cx2, double cy2, double r2, double he2, double ka2);
+
+}  // namespace g513

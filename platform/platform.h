@@ -1,0 +1,43 @@
+// The few operating-system services the program needs, behind one interface with a POSIX and a
+// Win32 implementation. Paths and texts are UTF-8; the Win32 side converts to wide strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace g513::platform {
+
+// Full path of the running program's own file.
+std::string OwnPath();
+
+// True when a file (not a folder) of that name exists; a symbolic link is judged by its target.
+bool FileThere(std::string_view name);
+
+// Deletes the file; false for an empty name or when the deletion fails. Never throws.
+bool RemoveFile(std::string_view name);
+
+// True while the Escape key is held down at the moment of the call; never on systems without
+// a keyboard state to ask (the terminal build).
+bool EscapePressed();
+
+enum class ReadResult { ok, missing, unreadable };
+
+// Reads the whole file in one piece. A folder or a file that cannot be opened or read is
+// `unreadable`; `bytes` is then empty.
+ReadResult ReadWholeFile(std::string_view path, std::string& bytes);
+
+// Writes `bytes` to `path` so that `path` is never left partly written: the bytes go to a
+// temporary file in the same folder, which is flushed and renamed over `path`. On failure the
+// temporary file is removed, `path` is left as it was and `error` (when given) says why.
+bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error);
+
+// The system's ANSI code page: the Windows one (CP_ACP), elsewhere code page 932.
+// Decoding turns bytes that are invalid in the code page into U+FFFD; encoding turns
+// characters the code page cannot hold into its default character.
+std::string AnsiToUtf8(std::string_view bytes);
+std::string Utf8ToAnsi(std::string_view utf8);
+
+// True when the ANSI code page is UTF-8 itself (code page 65001).
+bool AnsiIsUtf8();
+
+}  // namespace g513::platform
