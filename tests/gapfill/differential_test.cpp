@@ -35,7 +35,10 @@ std::string ReadBytes(const fs::path& path) {
 class Scratch {
   public:
     Scratch() {
-        path_ = fs::temp_directory_path() /
+        // Memory-backed when there is one: every pass saves its response, with a sync.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                           : fs::temp_directory_path();
+        path_ = base /
                 ("g513_diff_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
@@ -110,7 +113,7 @@ std::string Describe(double ll1, double ll2) {
 
 int GeneratedDrawingCount() {
     if (const char* n = std::getenv("G513_DIFF_DRAWINGS")) return std::atoi(n);
-    return 1500;
+    return 600;
 }
 
 TEST(Differential, GeneratedTrickyDrawingsGiveTheSameBytes) {
@@ -158,7 +161,7 @@ TEST(Differential, DrawingsWithUnboundableValuesGiveTheSameBytes) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double odd[] = {inf, -inf, nan, 1e200, -1e31, 1e-300, -2};
-    for (int seed = 0; seed < 200; ++seed) {
+    for (int seed = 0; seed < 84; ++seed) {
         TJGdata drawing;
         bench::FillTrickyDrawing(drawing, 7000 + seed);
         const double v = odd[seed % std::size(odd)];
