@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all build test clean
+.PHONY: all build test bench clean
 
 all: build
 
@@ -12,6 +12,10 @@ build:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# Benchmarks: run them on a quiet machine; each prints its own table.
+bench: build
+	$(BUILD)/bench/reader_bench
 
 clean:
 	rm -rf $(BUILD)
