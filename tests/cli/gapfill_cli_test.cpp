@@ -204,6 +204,18 @@ TEST_F(GapfillCommand, PictureShowsTheSelectionAndTheNewSegments) {
     EXPECT_EQ(svg.find("inf"), std::string::npos);
 }
 
+// The demo's drawing keeps showing gaps filled at corners, breaks, a door arc, a door leaf and
+// the round column, and gaps beyond the longest one left open.
+TEST_F(GapfillCommand, SampleFloorPlanFillsItsShortGapsOnly) {
+    fs::copy_file(fs::path(G513_EXAMPLES_DIR) / "floor_plan.txt", file);
+    EXPECT_EQ(Run({"--quiet", file.string()}), 0);
+    EXPECT_EQ(ReadBytes(file),
+              "\xEF\xBB\xBF"
+              "bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n"
+              "119.3 0 120 0.4\r\n85.5 80 85 80\r\n70 80 70 79.4\r\n70 60.4 70 60\r\n"
+              "40 21.8 39.9999999999998 21.5\r\n50 8.7 50 9\r\n");
+}
+
 // Each response of a real drawing must read back as an exchange file holding exactly the
 // segments written, and both search kinds must give the same bytes.
 TEST_F(GapfillCommand, EveryRealDrawingGivesAValidResponse) {
