@@ -4,7 +4,7 @@ JOBS ?= 2
 
 DEMO := $(BUILD)/demo
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo bench clean
 
 all: build
 
@@ -31,6 +31,10 @@ demo:
 	@sed -e 's/^\xEF\xBB\xBF//' -e 's/\r$$//' -e 's/^/    /' $(DEMO)/JWC_TEMP.TXT
 	@echo "The 1.8 mm break in the left wall and the door openings are longer than 1 and stay open."
 	@echo "The picture (selection grey, new segments red): $(DEMO)/floor_plan.svg"
+
+# Benchmarks: run them on a quiet machine; each prints its own table.
+bench: build
+	$(BUILD)/bench/reader_bench
 
 clean:
 	rm -rf $(BUILD)
