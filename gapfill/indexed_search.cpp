@@ -75,12 +75,13 @@ bool FinitePoint(double x, double y) {
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
     : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl) {
-    std::vector<TargetTree::Target> line_points, folded_points, stored_points;
+    std::vector<PointTree::Item> line_points, folded_points, stored_points;
+    line_points.reserve(2 * JG.EntLine.size());
     for (int32_t i = 0; i < JG.EntLineN(); ++i) {
         const TEntLine& l = JG.EntLine[i];
         if (!IsTarget(l.att)) continue;
-        line_points.push_back({l.x1, l.y1, OfferKey(TargetKind::line, i, 0), {}});
-        line_points.push_back({l.x2, l.y2, OfferKey(TargetKind::line, i, 1), {}});
+        line_points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
+        line_points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
     }
     for (int32_t i = 0; i < JG.EntArcN(); ++i) {
         const TEntArc& a = JG.EntArc[i];
@@ -89,7 +90,7 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
             const OfferedPoints e = ArcEnds(a, folded);
             auto& points = folded ? folded_points : stored_points;
             for (int k = 0; k < 2; ++k) {
-                points.push_back({e.x[k], e.y[k], OfferKey(TargetKind::arc, i, k), {}});
+                points.push_back({{e.x[k], e.y[k]}, OfferKey(TargetKind::arc, i, k), {}});
             }
         }
     }
@@ -102,14 +103,15 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
     crossing_slot_.assign(curve_ids, 0);
 }
 
-void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
-                                std::vector<TargetTree::Target> points) {
+void IndexedSearch::IndexPoints(PointTree& tree, Unindexed& rest,
+                                std::vector<PointTree::Item> points) {
     const auto unindexable =
-        std::stable_partition(points.begin(), points.end(),
-                              [](const TargetTree::Target& t) { return FinitePoint(t.x, t.y); });
+        std::stable_partition(points.begin(), points.end(), [](const PointTree::Item& t) {
+            return FinitePoint(t.p[0], t.p[1]);
+        });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
-    tree = TargetTree(points);
+    tree = PointTree(std::move(points));
 }
 
 // The ring of a curve bounds where its crossings with a line or an ellipse can lie: between the
@@ -122,7 +124,7 @@ void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
 //   the searched arc's own part of it is added per query;
 // - rounding at the centre's and the semi-axes' magnitude.
 void IndexedSearch::IndexCurves() {
-    std::vector<TargetTree::Target> rings;
+    std::vector<CurveTree::Item> rings;
     auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
         const uint64_t key = OfferKey(kind, i, 0);
         if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
@@ -134,7 +136,7 @@ void IndexedSearch::IndexCurves() {
         const double inner = r * std::min(1.0, he);
         const double margin = 2e-5 * std::max(1.0, he) + 1e-9 * (1 + outer) +
                               1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
-        rings.push_back({cx, cy, key, {outer, inner, margin}});
+        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
     };
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         const TEntCircle& c = JG_.EntCirc[i];
@@ -149,7 +151,7 @@ void IndexedSearch::IndexCurves() {
         }
         add(TargetKind::arc, i, a.cx, a.cy, a.cr, a.he);
     }
-    curves_ = TargetTree(rings);
+    curves_ = CurveTree(std::move(rings));
 }
 
 // Line-end search: lines below the count except the source itself; arc-end search: every
@@ -221,11 +223,11 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
     };
     const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
     for (const Unindexed* rest : {static_cast<const Unindexed*>(&line_rest_), &arc_rest}) {
-        for (const auto& t : rest->points) offer_point(t.x, t.y, t.key);
+        for (const auto& t : rest->points) offer_point(t.p[0], t.p[1], t.key);
     }
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
-    auto visit_point = [&](const TargetTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
+    auto visit_point = [&](const PointTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
     line_ends_.Search(qx, qy, 0, window_, best, visit_point);
     (src.is_arc ? stored_arc_ends_ : folded_arc_ends_)
         .Search(qx, qy, 0, window_, best, visit_point);
@@ -241,7 +243,7 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
             1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
     curves_.Search(qx, qy, query_margin, window_, best,
-                   [&](const TargetTree::Item& it) { offer_curve(it.key); });
+                   [&](const CurveTree::Item& it) { offer_curve(it.key); });
     return best;
 }
 

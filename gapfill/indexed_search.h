@@ -39,11 +39,11 @@ class IndexedSearch final : public GapSearch {
     // Points that cannot be indexed (infinite or NaN coordinates) and curves whose crossings the
     // index cannot bound (degenerate or huge); every search visits them.
     struct Unindexed {
-        std::vector<TargetTree::Target> points;
+        std::vector<PointTree::Item> points;
         std::vector<uint64_t> curves;
     };
 
-    void IndexPoints(TargetTree& tree, Unindexed& rest, std::vector<TargetTree::Target> points);
+    static void IndexPoints(PointTree& tree, Unindexed& rest, std::vector<PointTree::Item> points);
     void IndexCurves();
 
     EndBest SearchEnd(const Source& src, double qx, double qy);
@@ -61,10 +61,10 @@ class IndexedSearch final : public GapSearch {
     CandidateList& sl_;
     CandidateIndex candidates_;
 
-    TargetTree line_ends_;        // ends of target lines
-    TargetTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
-    TargetTree stored_arc_ends_;  // the same at the stored angles
-    TargetTree curves_;           // target circles and closed arcs, by their centres
+    PointTree line_ends_;        // ends of target lines
+    PointTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
+    PointTree stored_arc_ends_;  // the same at the stored angles
+    CurveTree curves_;           // target circles and closed arcs
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 
     // Crossings of the current source with each curve, computed once for both ends.
