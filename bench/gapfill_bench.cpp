@@ -58,7 +58,8 @@ Settings Parse(int argc, char** argv) {
         if (key == "--sizes") {
             s.sizes.clear();
             std::stringstream list(value);
-            for (std::string item; std::getline(list, item, ',');) s.sizes.push_back(std::stol(item));
+            for (std::string item; std::getline(list, item, ',');)
+                s.sizes.push_back(std::stol(item));
         } else if (key == "--min") {
             s.ll1 = std::stod(value);
         } else if (key == "--max") {
@@ -115,15 +116,16 @@ long PeakMemoryOfRun(const Settings& s, const std::string& file, const std::stri
 }
 
 void PrintRow(long size, const char* name, const Phases& p) {
-    std::printf("%9ld  %-10s %10.1f %12.1f %10.1f %10.1f %11d %9d\n", size, name, p.read,
-                p.search, p.filter, p.write, p.candidates, p.written);
+    std::printf("%9ld  %-10s %10.1f %12.1f %10.1f %10.1f %11d %9d\n", size, name, p.read, p.search,
+                p.filter, p.write, p.candidates, p.written);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const Settings s = Parse(argc, argv);
-    const fs::path folder = fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string file = (folder / "drawing.txt").string();
     const std::string out = (folder / "response.txt").string();
@@ -144,9 +146,7 @@ int main(int argc, char** argv) {
         o.extent = 1000 * std::sqrt(size / 10000.0);
         o.largest = 20;
         o.line_length = 20;
-        {
-            std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o);
-        }
+        { std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o); }
         const auto bytes = static_cast<long>(fs::file_size(file));
         const Phases idx = RunOnce(file, out, s, SearchAlgorithm::indexed);
         PrintRow(size, "indexed", idx);
@@ -159,9 +159,10 @@ int main(int argc, char** argv) {
              << (idx.search + idx.filter) / (idx.read + idx.write) << ")";
 
         const bool run_reference =
-            s.reference_budget_ms > 0 && (!reference_ms || *reference_ms * (double(size) / reference_size) *
-                                     (double(size) / reference_size) <
-                                 s.reference_budget_ms);
+            s.reference_budget_ms > 0 &&
+            (!reference_ms ||
+             *reference_ms * (double(size) / reference_size) * (double(size) / reference_size) <
+                 s.reference_budget_ms);
         if (run_reference) {
             const Phases ref = RunOnce(file, out + ".ref", s, SearchAlgorithm::reference);
             PrintRow(size, "reference", ref);
@@ -189,8 +190,8 @@ int main(int argc, char** argv) {
         if (size >= 100000) {
             const long peak = PeakMemoryOfRun(s, file, out);
             if (peak > 0) {
-                note << "; peak memory of a gapfill run " << peak / 1048576.0 << " MiB = "
-                     << double(peak) / bytes << " x the file";
+                note << "; peak memory of a gapfill run " << peak / 1048576.0
+                     << " MiB = " << double(peak) / bytes << " x the file";
             }
         }
         notes.push_back(note.str());

@@ -106,9 +106,8 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
 void IndexedSearch::IndexPoints(PointTree& tree, Unindexed& rest,
                                 std::vector<PointTree::Item> points) {
     const auto unindexable =
-        std::stable_partition(points.begin(), points.end(), [](const PointTree::Item& t) {
-            return FinitePoint(t.p[0], t.p[1]);
-        });
+        std::stable_partition(points.begin(), points.end(),
+                              [](const PointTree::Item& t) { return FinitePoint(t.p[0], t.p[1]); });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
     tree = PointTree(std::move(points));
@@ -285,30 +284,82 @@ bool IndexedSearch::HandOver(const Source& src, const EndTarget& first, const En
     return handed;
 }
 
-bool IndexedSearch::Search(const Source& src, bool indexable) {
+void IndexedSearch::NewSource() {
     ++source_stamp_;
     crossings_.clear();
     if (source_stamp_ == 0) {  // the stamps wrapped around: forget them all
         std::fill(crossing_stamp_.begin(), crossing_stamp_.end(), 0);
         source_stamp_ = 1;
     }
+}
+
+EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end) {
+    const double qx = second_end ? src.x2 : src.x1;
+    const double qy = second_end ? src.y2 : src.y1;
     if (indexable) {
-        const EndBest first = SearchEnd(src, src.x1, src.y1);
-        const EndBest second = SearchEnd(src, src.x2, src.y2);
-        if (!first.saw_nan && !second.saw_nan) {
-            return HandOver(src, first.Target(), second.Target());
-        }
+        const EndBest best = SearchEnd(src, qx, qy);
+        if (!best.saw_nan) return best.Target();
     }
-    const EndTarget first = ScanEnd(src, src.x1, src.y1);
-    const EndTarget second = ScanEnd(src, src.x2, src.y2);
+    return ScanEnd(src, qx, qy);
+}
+
+bool IndexedSearch::Search(const Source& src, bool indexable) {
+    NewSource();
+    const EndTarget first = FindEndTarget(src, indexable, false);
+    const EndTarget second = FindEndTarget(src, indexable, true);
     return HandOver(src, first, second);
 }
 
-bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
+IndexedSearch::Source IndexedSearch::LineSource(int32_t index, int32_t count) const {
     const TEntLine& l = JG_.EntLine[index];
-    const Source src{false, index, count, l.x1, l.y1, l.x2, l.y2};
-    const bool indexable = Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
-    return Search(src, indexable);
+    return Source{false, index, count, l.x1, l.y1, l.x2, l.y2};
+}
+
+bool IndexedSearch::Indexable(const TEntLine& l) {
+    return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+}
+
+void IndexedSearch::SearchAllLineEnds() {
+    const int32_t count = JG_.EntLineN();
+    line_end_target_.assign(2 * static_cast<size_t>(count), -2);  // -2: not searched yet
+    auto search = [&](int32_t line, int end) {
+        int32_t& slot = line_end_target_[2 * static_cast<size_t>(line) + end];
+        if (slot != -2) return;
+        NewSource();
+        const EndTarget t =
+            FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]), end == 1);
+        slot = -1;
+        if (HasGapSegment(t)) {
+            slot = static_cast<int32_t>(line_end_targets_.size());
+            line_end_targets_.push_back({t.x, t.y});
+        }
+    };
+    for (const PointTree::Item& item : line_ends_.items()) {
+        search(KeyIndex(item.key), static_cast<int>(item.key & 1));
+    }
+    for (int32_t line = 0; line < count; ++line) {
+        search(line, 0);
+        search(line, 1);
+    }
+    line_ends_searched_ = true;
+}
+
+bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
+    if (count != JG_.EntLineN()) {
+        return Search(LineSource(index, count), Indexable(JG_.EntLine[index]));
+    }
+    if (!line_ends_searched_) SearchAllLineEnds();
+    const Source src = LineSource(index, count);
+    bool handed = false;
+    for (int end = 0; end < 2; ++end) {
+        const int32_t slot = line_end_target_[2 * static_cast<size_t>(index) + end];
+        if (slot < 0) continue;
+        const auto& t = line_end_targets_[slot];
+        candidates_.AddGapLine(sl_, end == 0 ? src.x1 : src.x2, end == 0 ? src.y1 : src.y2, t[0],
+                               t[1]);
+        handed = true;
+    }
+    return handed;
 }
 
 bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {

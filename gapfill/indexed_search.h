@@ -4,6 +4,7 @@
 // of the candidate list are indexed too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,11 @@ class IndexedSearch final : public GapSearch {
     EndTarget ScanEnd(const Source& src, double qx, double qy);
     bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
     bool Search(const Source& src, bool indexable);
+    Source LineSource(int32_t index, int32_t count) const;
+    static bool Indexable(const TEntLine& l);
+    EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end);
+    void SearchAllLineEnds();
+    void NewSource();
 
     const TJGdata& JG_;
     GapBounds bounds_;
@@ -66,6 +72,13 @@ class IndexedSearch final : public GapSearch {
     PointTree stored_arc_ends_;  // the same at the stored angles
     CurveTree curves_;           // target circles and closed arcs
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
+
+    // The targets of every line end, searched in the order of the end points in the tree, where
+    // consecutive searches touch the same parts of the index, and handed over in line order:
+    // per end an index into line_end_targets_, -1 for no segment.
+    bool line_ends_searched_ = false;
+    std::vector<int32_t> line_end_target_;
+    std::vector<std::array<double, 2>> line_end_targets_;
 
     // Crossings of the current source with each curve, computed once for both ends.
     std::vector<uint32_t> crossing_stamp_;

@@ -50,6 +50,8 @@ class TargetTree {
     explicit TargetTree(std::vector<Item> items);
 
     bool empty() const { return tree_.empty(); }
+    // The items in the tree's order, in which neighbours in the plane lie close together.
+    const std::vector<Item>& items() const { return tree_.items(); }
 
     // Calls visit(item) for every target that could still change `best` of the end (qx, qy)
     // within the window; visit offers the target's points to `best`. query_margin widens the
@@ -59,6 +61,12 @@ class TargetTree {
                 const EndBest& best, Visit&& visit) const;
 
   private:
+    template <class Visit>
+    void SearchCurves(double qx, double qy, double query_margin, const DistanceWindow& window,
+                      const EndBest& best, Visit& visit) const;
+    template <class Visit>
+    void SearchPoints(double qx, double qy, const DistanceWindow& window, const EndBest& best,
+                      Visit& visit) const;
     struct Bounds {
         double lower, upper;
     };
@@ -78,8 +86,7 @@ class TargetTree {
     static bool CannotImprove(const Bounds& b, uint64_t min_key, const DistanceWindow& window,
                               const EndBest& best) {
         if (b.lower > window.hi || b.upper < window.lo) return true;
-        return best.found &&
-               (b.lower > best.dist || (b.lower == best.dist && min_key > best.key));
+        return best.found && (b.lower > best.dist || (b.lower == best.dist && min_key > best.key));
     }
 
     Tree tree_;
@@ -143,6 +150,18 @@ void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
                                  const DistanceWindow& window, const EndBest& best,
                                  Visit&& visit) const {
     if (tree_.empty()) return;
+    if constexpr (!kCurves) {
+        SearchPoints(qx, qy, window, best, visit);
+    } else {
+        SearchCurves(qx, qy, query_margin, window, best, visit);
+    }
+}
+
+template <bool kCurves>
+template <class Visit>
+void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin,
+                                       const DistanceWindow& window, const EndBest& best,
+                                       Visit& visit) const {
     const auto& nodes = tree_.nodes();
     const auto& items = tree_.items();
     stack_.clear();
@@ -159,10 +178,8 @@ void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
         if (n.IsLeaf()) {
             for (int32_t i = n.begin; i < n.end; ++i) {
                 const Item& item = items[i];
-                TargetRing ring;
-                if constexpr (kCurves) ring = item.extra;
                 const Bounds b =
-                    BoxBounds(qx, qy, item.p.data(), item.p.data(), ring, query_margin);
+                    BoxBounds(qx, qy, item.p.data(), item.p.data(), item.extra, query_margin);
                 if (!CannotImprove(b, item.key, window, best)) visit(item);
             }
             continue;
@@ -178,6 +195,67 @@ void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
         } else {
             if (!skip_a) stack_.emplace_back(n.left, a.lower);
             if (!skip_b) stack_.emplace_back(n.right, b.lower);
+        }
+    }
+}
+
+// Points, without square roots: a box's squared distance, computed like Distance's radicand, is
+// at most the radicand of each point in it (rounding is monotone), and a radicand above
+// (limit * (1 + 1e-9))^2 gives a distance above the limit; likewise below for the shortest gap.
+// The margin of 1e-9 only makes the pruning more cautious (ties are never pruned here).
+template <bool kCurves>
+template <class Visit>
+void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindow& window,
+                                       const EndBest& best, Visit& visit) const {
+    const auto& nodes = tree_.nodes();
+    const auto& items = tree_.items();
+    const double lo = window.lo > 0 ? window.lo * (1 - 1e-9) : 0;
+    const double lo2 = lo * lo;
+    auto limit2 = [&] {
+        const double limit = (best.found ? std::min(best.dist, window.hi) : window.hi) * (1 + 1e-9);
+        return limit * limit;
+    };
+    auto near2 = [&](const auto& n) {
+        const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
+        const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
+        return nx * nx + ny * ny;
+    };
+    // True when every point of the box is nearer than the shortest gap.
+    auto too_near = [&](const auto& n) {
+        const double fx = std::max(std::fabs(n.lo[0] - qx), std::fabs(n.hi[0] - qx));
+        const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
+        return fx < lo && fy < lo && fx * fx + fy * fy < lo2;
+    };
+    stack_.clear();
+    if (near2(nodes[0]) > limit2() || too_near(nodes[0])) return;
+    stack_.emplace_back(0, 0.0);
+    while (!stack_.empty()) {
+        const auto [id, d2] = stack_.back();
+        stack_.pop_back();
+        const auto& n = nodes[id];
+        const double l2 = limit2();
+        if (d2 > l2) continue;
+        if (n.IsLeaf()) {
+            for (int32_t i = n.begin; i < n.end; ++i) {
+                const Item& item = items[i];
+                const double dx = item.p[0] - qx, dy = item.p[1] - qy;
+                const double r2 = dx * dx + dy * dy;
+                if (r2 <= limit2() && r2 >= lo2) visit(item);
+            }
+            continue;
+        }
+        const auto& a = nodes[n.left];
+        const auto& b = nodes[n.right];
+        const double da = near2(a), db = near2(b);
+        const bool skip_a = da > l2 || too_near(a);
+        const bool skip_b = db > l2 || too_near(b);
+        // The nearer child goes on top of the stack, so it is walked first.
+        if (da <= db) {
+            if (!skip_b) stack_.emplace_back(n.right, db);
+            if (!skip_a) stack_.emplace_back(n.left, da);
+        } else {
+            if (!skip_a) stack_.emplace_back(n.left, da);
+            if (!skip_b) stack_.emplace_back(n.right, db);
         }
     }
 }
