@@ -97,22 +97,38 @@ Phases RunOnce(const std::string& file, const std::string& out, const Settings& 
 }
 
 // Peak resident memory of a whole `gapfill` run on the file, in bytes (0 when it cannot run).
-long PeakMemoryOfRun(const Settings& s, const std::string& file, const std::string& out) {
+// A process started straight from this one would count this one's memory in its peak (fork
+// copies the resident pages), so a fresh copy of this program is started first, and it starts
+// the run and reports the run's peak (the --peak-of mode below).
+long PeakMemoryOfRun(const Settings& s, const char* self, const std::string& file,
+                     const std::string& out) {
+    const std::string command =
+        std::string("'") + self + "' --peak-of '" + s.gapfill + "' '" + file + "' '" + out + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    long peak = 0;
+    if (std::fscanf(pipe, "%ld", &peak) != 1) peak = 0;
+    pclose(pipe);
+    return peak;
+}
+
+// The --peak-of mode: runs `gapfill --quiet --output OUT FILE` and prints its peak in bytes.
+int ReportPeakOf(const char* gapfill, const char* file, const char* out) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 2);
-        execl(s.gapfill.c_str(), s.gapfill.c_str(), "--quiet", "--output", out.c_str(),
-              file.c_str(), static_cast<char*>(nullptr));
+        execl(gapfill, gapfill, "--quiet", "--output", out, file, static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (pid < 0) return 0;
+    if (pid < 0) return 1;
     int status = 0;
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return 0;
+        return 1;
     }
-    return usage.ru_maxrss * 1024L;
+    std::printf("%ld\n", usage.ru_maxrss * 1024L);
+    return 0;
 }
 
 void PrintRow(long size, const char* name, const Phases& p) {
@@ -123,6 +139,9 @@ void PrintRow(long size, const char* name, const Phases& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--peak-of") == 0) {
+        return ReportPeakOf(argv[2], argv[3], argv[4]);
+    }
     const Settings s = Parse(argc, argv);
     const fs::path folder =
         fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
@@ -188,7 +207,7 @@ int main(int argc, char** argv) {
         }
 #endif
         if (size >= 100000) {
-            const long peak = PeakMemoryOfRun(s, file, out);
+            const long peak = PeakMemoryOfRun(s, argv[0], file, out);
             if (peak > 0) {
                 note << "; peak memory of a gapfill run " << peak / 1048576.0
                      << " MiB = " << double(peak) / bytes << " x the file";
