@@ -1,0 +1,28 @@
+// The program the host starts over the user's selection: one dialog, then the end. It reads no
+// command line. On Windows the dialog is a native window, elsewhere it runs on the terminal.
+#include <exception>
+
+#include "app/form.h"
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#include "app/win32_view.h"
+#else
+#include <iostream>
+
+#include "app/terminal_view.h"
+#endif
+
+int main() {
+    try {
+#ifdef _WIN32
+        g513::app::Win32View view(GetModuleHandleW(nullptr));
+#else
+        g513::app::TerminalView view(std::cin, std::cout, std::cerr);
+#endif
+        g513::app::TForm1 form(view, g513::platform::OwnPath());
+        return view.Run(form);
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
