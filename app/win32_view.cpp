@@ -31,7 +31,7 @@ constexpr int kStatusId = 103;
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY;
 
@@ -291,10 +291,12 @@ std::string Win32View::EditText(EditBox box) const {
     return Narrow(text);
 }
 
+// Selects the whole text, so that typing replaces it, with the caret at its start, so that a
+// text longer than the box shows its beginning.
 void Win32View::Focus(EditBox box) {
     HWND edit = edits_[IndexOf(box)];
     SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(GetWindowTextLengthW(edit)), 0);
 }
 
 void Win32View::ShowMessage(std::string_view text) {
