@@ -3,7 +3,7 @@ BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 JOBS ?= 2
 
-.PHONY: all build test windows test-windows clean
+.PHONY: all build test bench windows test-windows clean
 
 all: build
 
@@ -24,6 +24,10 @@ windows:
 # $(BUILD)/test-windows/.
 test-windows: windows
 	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
+
+# Benchmarks: run them on a quiet machine; each prints its own table.
+bench: build
+	$(BUILD)/bench/reader_bench
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)
