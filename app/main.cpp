@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include "app/win32_view.h"
 #else
+#include <csignal>
 #include <iostream>
 
 #include "app/terminal_view.h"
@@ -18,6 +19,8 @@ int main() {
 #ifdef _WIN32
         g513::app::Win32View view(GetModuleHandleW(nullptr));
 #else
+        // A reader that goes away must not end the program before it has saved its settings.
+        std::signal(SIGPIPE, SIG_IGN);
         g513::app::TerminalView view(std::cin, std::cout, std::cerr);
 #endif
         g513::app::TForm1 form(view, g513::platform::OwnPath());

@@ -86,7 +86,7 @@ int Win32View::Run(DialogEvents& events) {
     if (!RegisterClasses() || !CreateForm()) return 1;
     CreateControls();
 
-    events.FormShow();
+    Raise(&DialogEvents::FormShow);
     ShowWindow(form_, SW_SHOWNORMAL);
     SetForegroundWindow(form_);
     Focus(EditBox::Edit1);
@@ -197,12 +197,22 @@ LRESULT Win32View::ControlColours(HDC dc) const {
     return reinterpret_cast<LRESULT>(background_);
 }
 
+// An exception must not unwind through the system's code that called the window procedure.
+void Win32View::Raise(void (DialogEvents::*handler)()) {
+    if (events_ == nullptr) return;
+    try {
+        (events_->*handler)();
+    } catch (...) {
+        // The handlers save nothing half-way, so there is nothing left to repair here.
+    }
+}
+
 void Win32View::OnCommand(int id, int code) {
-    if (closing_ || events_ == nullptr) return;
+    if (closing_) return;
     if (code == BN_CLICKED && id == IDOK) {
-        events_->Button1Click();
+        Raise(&DialogEvents::Button1Click);
     } else if (code == BN_CLICKED && id == IDCANCEL) {
-        events_->Button2Click();
+        Raise(&DialogEvents::Button2Click);
     } else if (code == BN_SETFOCUS && (id == IDOK || id == IDCANCEL)) {
         SetDefaultButton(id);
     } else if (code == EN_SETFOCUS) {
@@ -238,7 +248,7 @@ LRESULT Win32View::HandleFormMessage(HWND window, UINT message, WPARAM wparam, L
         case WM_CLOSE:
             if (!closing_) {
                 closing_ = true;
-                if (events_ != nullptr) events_->FormClose();
+                Raise(&DialogEvents::FormClose);
                 DestroyWindow(window);
             }
             return 0;

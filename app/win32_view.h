@@ -46,6 +46,7 @@ class Win32View final : public DialogView {
                      DWORD ex_style, int id, int left, int top, int width, int height);
     void SetDefaultButton(int id);
     LRESULT ControlColours(HDC dc) const;
+    void Raise(void (DialogEvents::*handler)());
     void OnCommand(int id, int code);
     LRESULT HandleFormMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

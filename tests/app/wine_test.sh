@@ -179,4 +179,20 @@ expect_file "$case3" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 
 expect_file "$case3" g513.dat "$bom"'50\r\n50\r\n0.2\r\n2\r\n'
 echo "wine_test: refused bounds, then Alt+Y: ok"
 
+# Alt+N and the system menu's close (Alt+F4) cancel too, and what was typed is not taken.
+for keys in alt+n alt+F4; do
+    folder=$(new_case "cancel-$keys")
+    write_two_lines "$folder"
+    cp "$folder/JWC_TEMP.TXT" "$folder/original"
+    start_program "$folder"
+    xdotool type --delay 50 '0.3'
+    xdotool key Tab
+    xdotool type --delay 50 '3'
+    xdotool key "$keys"
+    wait_for_end
+    cmp -s "$folder/original" "$folder/JWC_TEMP.TXT" || fail "$keys: the exchange file changed"
+    expect_file "$folder" g513.dat "$bom"'50\r\n50\r\n1E-6\r\n1\r\n'
+    echo "wine_test: cancel with $keys: ok"
+done
+
 echo "wine_test: all passed; screenshots in $out/dialog.png and $out/message.png"
