@@ -34,9 +34,9 @@ struct ProgramRun : ::testing::Test {
     // Starts the program from another folder, as the host does, with `answers` on its input.
     int Run(const std::string& answers) {
         WriteBytes(folder.File("answers"), answers);
-        const std::string command = "cd / && " + folder.File("g513") + " <" +
-                                    folder.File("answers") + " >" + folder.File("out") + " 2>" +
-                                    folder.File("err");
+        const std::string command = "cd / && '" + folder.File("g513") + "' <'" +
+                                    folder.File("answers") + "' >'" + folder.File("out") + "' 2>'" +
+                                    folder.File("err") + "'";
         const int status = std::system(command.c_str());
         out = ReadBytes(folder.File("out"));
         err = ReadBytes(folder.File("err"));
