@@ -153,7 +153,8 @@ expect_file "$case2" g513.dat "$bom"'120\r\n80\r\n0.5\r\n2\r\n'
 echo "wine_test: cancel with Escape: ok"
 
 # Bounds that fail a check: the message box appears and the dialog stays open; corrected
-# bounds are then confirmed with Alt+Y.
+# bounds are then confirmed with Alt+Y. Typing stops at 8 characters: "0.2000000009" arrives as
+# "0.200000".
 case3=$(new_case refused)
 write_two_lines "$case3"
 start_program "$case3"
@@ -170,7 +171,7 @@ kill -0 "$app_pid" 2>/dev/null || fail "refused: the dialog closed after a faile
 cmp -s "$case3/JWC_TEMP.TXT" <(printf '%slg0\r\nly2\r\nlc5\r\nlt1\r\n0 0 10 0\r\n10.5 0 20 0\r\n' "$bom") ||
     fail "refused: the exchange file changed"
 xdotool key shift+Tab
-xdotool type --delay 50 '0.2'
+xdotool type --delay 50 '0.2000000009'
 xdotool key Tab
 xdotool type --delay 50 '2'
 xdotool key alt+y
