@@ -4,13 +4,15 @@
 //   reader_bench [--lines N] [--runs N]
 //
 // Each case writes its file to the temporary folder, reads it `runs` times into a fresh
-// TJGdata (only OpenTempFile is timed) and prints the median and the best time and the speed in
-// MB/s (10^6 bytes).
+// TJGdata (only OpenTempFile is timed) and prints the median and the best wall time, the speed
+// in MB/s (10^6 bytes), and the median processor time with its speed: on a shared machine the
+// processor time shows what the reader costs when other work takes turns on the cores.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,8 +91,8 @@ int main(int argc, char** argv) {
 
     std::printf("reader benchmark: %ld lines per file, %d runs per case\n", settings.lines,
                 settings.runs);
-    std::printf("%-24s %10s %10s %10s %10s %10s %12s\n", "case", "lines", "MB", "median ms",
-                "best ms", "MB/s", "entities");
+    std::printf("%-24s %9s %7s %10s %9s %8s %8s %9s\n", "case", "lines", "MB", "median ms",
+                "best ms", "MB/s", "cpu ms", "cpu MB/s");
     for (const Case& c : cases) {
         std::string text = g513::bench::GenerateDrawing(OptionsFor(settings.lines, c.utf8_mark));
         const long lines = CountLines(text);
@@ -107,12 +109,15 @@ int main(int argc, char** argv) {
         }
         std::string().swap(text);
 
-        std::vector<double> ms;
+        std::vector<double> ms, cpu_ms;
         int32_t entities = 0;
         for (int run = 0; run < settings.runs; ++run) {
             g513::TJGdata jg;
             const auto start = Clock::now();
+            const std::clock_t cpu_start = std::clock();
             const g513::platform::ReadResult read = jg.OpenTempFile(file.string());
+            cpu_ms.push_back(1000.0 * static_cast<double>(std::clock() - cpu_start) /
+                             CLOCKS_PER_SEC);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             entities = jg.EntN();
             if (read != g513::platform::ReadResult::ok || entities == 0) {
@@ -122,8 +127,10 @@ int main(int argc, char** argv) {
         }
         std::filesystem::remove(file);
         const double median = Median(ms);
-        std::printf("%-24s %10ld %10.1f %10.1f %10.1f %10.1f %12d\n", c.name, lines, mb, median,
-                    *std::min_element(ms.begin(), ms.end()), mb / (median / 1000), entities);
+        const double cpu = Median(cpu_ms);
+        std::printf("%-24s %9ld %7.1f %10.1f %9.1f %8.1f %8.1f %9.1f\n", c.name, lines, mb, median,
+                    *std::min_element(ms.begin(), ms.end()), mb / (median / 1000), cpu,
+                    mb / (cpu / 1000));
     }
     std::printf("peak resident memory of the process: %ld KiB\n", PeakRssKiB());
     return 0;
