@@ -20,8 +20,10 @@
 
 namespace g513 {
 
-// The tokens of one exchange-file line. The texts live in one scratch buffer that is reused
-// from line to line, so splitting a line allocates nothing once the buffer has grown.
+// The tokens of one exchange-file line. The texts are views into the line itself when no
+// character had to be dropped from it, else into one scratch buffer that is reused from line to
+// line; either way splitting allocates nothing once the buffer has grown, and the tokens stay
+// valid until the next Split while the line lives.
 class LineTokens {
 public:
     static constexpr int kMaxTokens = 400;
