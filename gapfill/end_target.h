@@ -28,8 +28,9 @@ struct EndTarget {
 inline void OfferTarget(EndTarget& end, double ex, double ey, double px, double py,
                         const GapBounds& bounds) {
     const double d = Distance(ex, ey, px, py);
-    if (d < bounds.ll1 - kGapSlack || d > bounds.ll2 + kGapSlack) return;
-    if (end.found && !(d < end.dist)) return;
+    // Written so that an undefined distance (NaN) is never within the bounds.
+    const bool within = d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
+    if (!within || (end.found && !(d < end.dist))) return;
     end.found = true;
     end.dist = d;
     end.x = px;
