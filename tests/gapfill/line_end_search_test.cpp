@@ -292,9 +292,11 @@ TEST_P(LineEndSearch, TouchingTargetWinsAndGivesNoSegment) {
 }
 
 TEST_P(LineEndSearch, UndefinedPointsAreNeverTargets) {
+    const double nan = std::nan("");
     AddLine(run.JG, 0, 0, 10, 0);
-    AddCircle(run.JG, 12, 0, std::nan(""));  // its crossings are undefined
-    AddArc(run.JG, 11, 0, 0.5, 180, 270);    // an open arc starting 0.5 from the end
+    AddLine(run.JG, nan, nan, nan, nan);
+    AddCircle(run.JG, 12, 0, nan);
+    AddLine(run.JG, 10.5, 0, 20, 0);
     EXPECT_TRUE(Find(0, 0.1, 1));
     ASSERT_EQ(run.sl.size(), 1u);
     EXPECT_EQ(run.sl[0].x2, 10.5);
