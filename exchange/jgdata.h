@@ -23,7 +23,7 @@ namespace g513 {
 // The tokens of one exchange-file line. The texts live in one scratch buffer that is reused
 // from line to line, so splitting a line allocates nothing once the buffer has grown.
 class LineTokens {
-  public:
+public:
     static constexpr int kMaxTokens = 400;
 
     // Splits `line` by the exchange file's rules; returns false when every token is empty.
@@ -31,14 +31,14 @@ class LineTokens {
     int count() const { return count_; }
     std::string_view operator[](int k) const { return tokens_[k]; }
 
-  private:
+private:
     std::string scratch_;
     std::array<std::string_view, kMaxTokens> tokens_{};
     int count_ = 0;
 };
 
 class TJGdata {
-  public:
+public:
     TJGdata();
 
     // ---- Running attribute state: while reading, the first-value flags and the current
@@ -81,9 +81,9 @@ class TJGdata {
     std::vector<TIndPoint> IPoints;
     int32_t IPointN;
     bool WidF;
-    std::vector<int32_t> LGrpStat;  // per layer group 0 to 15
+    std::vector<int32_t> LGrpStat;     // per layer group 0 to 15
     std::vector<std::string> LGrpName;
-    std::vector<int32_t> LayStat;  // per layer, index group * 16 + layer
+    std::vector<int32_t> LayStat;      // per layer, index group * 16 + layer
     std::vector<std::string> LayName;
 
     // ---- Entity tables. Each table's count (EntLineN and so on) is its size().
@@ -165,8 +165,8 @@ class TJGdata {
     void S_Circle(double x, double y, double r);
     void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
     void S_Text(int32_t no, double x1, double y1, double x2, double y2, std::string_view m);
-    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
-               double ty2, std::string_view m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+               double tx2, double ty2, std::string_view m);
     void S_Solid2(double x1, double y1, double x2, double y2);
     void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
     void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -210,8 +210,8 @@ class TJGdata {
                 std::string_view am);
     void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
                double ty2, std::string_view m);
-    void A_Dim(TEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
-               double tx2, double ty2, std::string_view m);
+    void A_Dim(TEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1,
+               double ty1, double tx2, double ty2, std::string_view m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
     void A_Solid2(TEntAttr at, double ax1, double ay1, double ax2, double ay2);
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
@@ -223,20 +223,20 @@ class TJGdata {
                   double ay3, double ax4, double ay4);
     void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   int32_t acod);
-    void A_SolidC(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
-                  double ada, int32_t acod);
+    void A_SolidC(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int32_t acod);
     void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   int32_t acod);
-    void A_SolidD(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
-                  double ada, int32_t acod);
+    void A_SolidD(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int32_t acod);
     void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   double ari);
-    void A_SolidO(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
-                  double ada, double ari);
+    void A_SolidO(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
     void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   double ari);
-    void A_SolidG(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
-                  double ada, double ari);
+    void A_SolidG(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
 
     // ---- Bulk re-emission (reemit.cpp)
     void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -248,7 +248,7 @@ class TJGdata {
     int32_t MapLtp(int32_t n) const;
     static int32_t ColToRGB(int32_t n);
 
-  private:
+private:
     // ---- Per-kind emitters of the re-emission (reemit.cpp). Each writes the entity at index
     // `no` of its own table with the attribute commands it needs; an index outside the table
     // writes nothing.
@@ -271,6 +271,8 @@ class TJGdata {
     void S_EntSldE(int32_t no, const ReemitOverrides& a);
     void S_EntSldO(int32_t no, const ReemitOverrides& a);
     void S_EntSldG(int32_t no, const ReemitOverrides& a);
+    // Attribute commands shared by several emitters: layer group and layer; colour, line type
+    // and width; text style, "cc" code and font; the colour of a solid.
     void S_EntLayer(const TEntAttr& att, const ReemitOverrides& a);
     void S_EntPen(const TEntAttr& att, const ReemitOverrides& a);
     void S_EntTextStyle(const TEntText& t, const ReemitOverrides& a);
