@@ -1,0 +1,381 @@
+// The operating-system services on Windows: wide-string Win32 calls for files and keys, and
+// the system's ANSI code page (CP_ACP) for texts.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <string>
+
+#include "platform/line_runs.h"
+#include "platform/platform.h"
+#include "platform/text_codec.h"
+#include "platform/utf8.h"
+
+namespace g513::platform {
+
+namespace {
+
+// The largest piece handed to one conversion call, whose lengths are ints.
+constexpr std::size_t kMaxPiece = INT_MAX / 4;
+
+std::wstring Widen(std::string_view text) {
+    std::wstring wide;
+    while (!text.empty()) {
+        std::size_t piece = std::min(text.size(), kMaxPiece);
+        // Never cut inside a UTF-8 sequence.
+        while (piece < text.size() && piece > 0 &&
+               (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80) {
+            --piece;
+        }
+        if (piece == 0) piece = std::min(text.size(), kMaxPiece);
+        const int inLength = static_cast<int>(piece);
+        const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), inLength, nullptr, 0);
+        const std::size_t start = wide.size();
+        wide.resize(start + static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), inLength, wide.data() + start, length);
+        text.remove_prefix(piece);
+    }
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide, UINT codePage) {
+    std::string out;
+    while (!wide.empty()) {
+        std::size_t piece = std::min(wide.size(), kMaxPiece);
+        // Never cut a surrogate pair.
+        if (piece < wide.size() && wide[piece] >= 0xDC00 && wide[piece] <= 0xDFFF) --piece;
+        if (piece == 0) piece = 1;
+        const int inLength = static_cast<int>(piece);
+        const int length =
+            WideCharToMultiByte(codePage, 0, wide.data(), inLength, nullptr, 0, nullptr, nullptr);
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(length));
+        WideCharToMultiByte(codePage, 0, wide.data(), inLength, out.data() + start, length, nullptr,
+                            nullptr);
+        wide.remove_prefix(piece);
+    }
+    return out;
+}
+
+// A path as the wide calls take it; empty when the name cannot name a file at all (empty, or
+// holding a NUL that would silently shorten it).
+std::wstring SystemPath(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+    return Widen(SanitizeUtf8(name));
+}
+
+std::string Reason(DWORD err) {
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, err, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string reason;
+    if (length > 0 && message != nullptr) {
+        reason = Narrow(std::wstring_view(message, length), CP_UTF8);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                                   reason.back() == ' ' || reason.back() == '.')) {
+            reason.pop_back();
+        }
+    }
+    if (message != nullptr) LocalFree(message);
+    if (reason.empty()) reason = "error " + std::to_string(err);
+    return reason;
+}
+
+}  // namespace
+
+std::string OwnPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return Narrow(path, CP_UTF8);
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+bool FileThere(std::string_view name) {
+    const std::wstring path = SystemPath(name);
+    if (path.empty()) return false;
+    // Attributes describe a link itself; opening it follows the link to its target.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool isFile = GetFileInformationByHandle(file, &info) &&
+                        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(file);
+    return isFile;
+}
+
+bool RemoveFile(std::string_view name) {
+    const std::wstring path = SystemPath(name);
+    return !path.empty() && DeleteFileW(path.c_str()) != 0;
+}
+
+bool EscapePressed() {
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+namespace {
+
+bool ReadAll(HANDLE file, std::string& bytes) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const DWORD want =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + filled, want, &got, nullptr)) return false;
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    return true;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
+    bytes.clear();
+    const std::wstring path = SystemPath(name);
+    if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
+    // Others may read meanwhile but not write.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        return (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+                   ? ReadResult::missing
+                   : ReadResult::unreadable;
+    }
+    const bool ok = GetFileType(file) == FILE_TYPE_DISK && ReadAll(file, bytes);
+    CloseHandle(file);
+    if (!ok) {
+        bytes.clear();
+        return ReadResult::unreadable;
+    }
+    return ReadResult::ok;
+}
+
+namespace {
+
+struct PathParts {
+    std::string folder;  // with its trailing separator, empty for the current folder
+    std::string file;
+};
+
+PathParts SplitPath(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\:");
+    if (separator == std::string_view::npos) return {"", std::string(path)};
+    return {std::string(path.substr(0, separator + 1)), std::string(path.substr(separator + 1))};
+}
+
+std::string FolderForMessage(const PathParts& parts) {
+    if (parts.folder.empty()) return ".";
+    if (parts.folder.size() == 1 || parts.folder.back() == ':') return parts.folder;
+    return parts.folder.substr(0, parts.folder.size() - 1);
+}
+
+// The temporary file being written: a hidden name beside the target, unique to this process
+// and call, so that concurrent writers never share one.
+struct TempFile {
+    std::string path;
+    std::wstring widePath;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+bool CreateTemp(const PathParts& target, TempFile& temp, std::string& reason) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.path = target.folder + "." + target.file + "." +
+                    std::to_string(GetCurrentProcessId()) + "." +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        temp.widePath = Widen(temp.path);
+        temp.handle = CreateFileW(temp.widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (temp.handle != INVALID_HANDLE_VALUE) return true;
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+            reason =
+                "cannot create temporary file in " + FolderForMessage(target) + ": " + Reason(err);
+            return false;
+        }
+    }
+    reason =
+        "cannot create temporary file in " + FolderForMessage(target) + ": no free temporary name";
+    return false;
+}
+
+bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason) {
+    while (!bytes.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(temp.handle, bytes.data(), want, &written, nullptr) || written == 0) {
+            reason = "cannot write " + temp.path + ": " + Reason(GetLastError());
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool Flush(const TempFile& temp, std::string& reason) {
+    if (FlushFileBuffers(temp.handle)) return true;
+    reason = "cannot flush " + temp.path + ": " + Reason(GetLastError());
+    return false;
+}
+
+bool Close(TempFile& temp, std::string& reason) {
+    const BOOL closed = CloseHandle(temp.handle);
+    temp.handle = INVALID_HANDLE_VALUE;
+    if (closed) return true;
+    reason = "cannot close " + temp.path + ": " + Reason(GetLastError());
+    return false;
+}
+
+bool RenameOver(const TempFile& temp, const std::wstring& target, const std::string& targetName,
+                std::string& reason) {
+    if (MoveFileExW(temp.widePath.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    reason = "cannot replace " + targetName + ": " + Reason(GetLastError());
+    return false;
+}
+
+void Discard(TempFile& temp) {
+    if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
+    temp.handle = INVALID_HANDLE_VALUE;
+    DeleteFileW(temp.widePath.c_str());
+}
+
+}  // namespace
+
+bool WriteFileAtomically(std::string_view name, std::string_view bytes, std::string* error) {
+    std::string reason;
+    const std::wstring path = SystemPath(name);
+    const std::string targetName = SanitizeUtf8(name);
+    const PathParts parts = SplitPath(targetName);
+    if (path.empty() || parts.file.empty()) {
+        if (error) *error = "invalid file name \"" + targetName + "\"";
+        return false;
+    }
+    TempFile temp;
+    if (!CreateTemp(parts, temp, reason)) {
+        if (error) *error = reason;
+        return false;
+    }
+    const bool ok = WriteAll(temp, bytes, reason) && Flush(temp, reason) && Close(temp, reason) &&
+                    RenameOver(temp, path, targetName, reason);
+    if (!ok) {
+        Discard(temp);
+        if (error) *error = reason;
+        return false;
+    }
+    return true;
+}
+
+bool AnsiIsUtf8() {
+    return GetACP() == CP_UTF8;
+}
+
+namespace {
+
+// Decodes one character at a time where the whole piece holds invalid bytes: a character of
+// one byte, else of two (a double-byte code page's lead and trail), else U+FFFD for the byte.
+void DecodeCharacterWise(std::string_view piece, std::wstring& wide) {
+    std::size_t pos = 0;
+    while (pos < piece.size()) {
+        wchar_t units[2];
+        int length = 0;
+        std::size_t used = 0;
+        for (std::size_t take = 1; take <= 2 && pos + take <= piece.size() && length == 0; ++take) {
+            length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data() + pos,
+                                         static_cast<int>(take), units, 2);
+            used = take;
+        }
+        if (length > 0) {
+            wide.append(units, static_cast<std::size_t>(length));
+            pos += used;
+        } else {
+            wide += L'\xFFFD';
+            ++pos;
+        }
+    }
+}
+
+std::wstring DecodeAnsi(std::string_view piece) {
+    std::wstring wide;
+    const int inLength = static_cast<int>(piece.size());
+    const int length =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data(), inLength, nullptr, 0);
+    if (length > 0) {
+        wide.resize(static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data(), inLength, wide.data(),
+                            length);
+    } else {
+        DecodeCharacterWise(piece, wide);
+    }
+    return wide;
+}
+
+// Calls `convert` for pieces of a converted stretch short enough for the int lengths of the
+// conversion calls; cut after a line break where possible, since a line of a gigabyte is no
+// text anyway.
+template <typename Convert>
+void InPieces(std::string_view stretch, Convert&& convert) {
+    while (stretch.size() > kMaxPiece) {
+        std::size_t cut = stretch.find_last_of("\r\n", kMaxPiece);
+        cut = cut == std::string_view::npos ? kMaxPiece : cut + 1;
+        convert(stretch.substr(0, cut));
+        stretch.remove_prefix(cut);
+    }
+    convert(stretch);
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view bytes) {
+    if (AnsiIsUtf8()) return SanitizeUtf8(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    ForEachLineRun(
+        bytes, [&out](std::string_view ascii) { out += ascii; },
+        [&out](std::string_view line) {
+            InPieces(line,
+                     [&out](std::string_view piece) { out += Narrow(DecodeAnsi(piece), CP_UTF8); });
+        });
+    return out;
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+    const std::string valid = SanitizeUtf8(text);
+    if (AnsiIsUtf8()) return valid;
+    std::string out;
+    out.reserve(valid.size());
+    ForEachLineRun(
+        valid, [&out](std::string_view ascii) { out += ascii; },
+        [&out](std::string_view line) {
+            InPieces(line, [&out](std::string_view piece) { out += Narrow(Widen(piece), CP_ACP); });
+        });
+    return out;
+}
+
+}  // namespace g513::platform
