@@ -1,6 +1,8 @@
 // Bulk re-emission: writes every stored entity back as response lines in entity order, with
 // the attribute commands it needs and optional overrides; S_EntAllp also writes the lines of
 // curves as "pl" ... "#" groups after all other entities. Escape throws the response away.
+#include <utility>
+
 #include "exchange/curve_lines.h"
 #include "exchange/jgdata.h"
 #include "geometry/text.h"
@@ -20,6 +22,18 @@ int32_t LayerOr(int32_t override_value, int32_t own) {
 // Any other override replaces the entity's own value unless it is exactly -1.
 int32_t ValueOr(int32_t override_value, int32_t own) {
     return override_value == -1 ? own : override_value;
+}
+
+// Writes an entity's marker commands and then the entity. Markers belong to the next element
+// that the reader meets, so when the command drops the entity as degenerate its markers are
+// taken back; otherwise they would land on whatever element is written next.
+template <typename WriteEntity>
+void WithMarkers(TJGdata& d, int32_t bits, WriteEntity&& write) {
+    const size_t before = d.t_Mem.size();
+    d.S_Attr(bits);
+    const size_t after = d.t_Mem.size();
+    std::forward<WriteEntity>(write)();
+    if (d.t_Mem.size() == after) d.t_Mem.resize(before);
 }
 
 // The record at `no` of `table`, or null when `no` is outside it.
@@ -70,8 +84,7 @@ void TJGdata::S_EntLine(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntPen(e->att, a);
-    S_Attr(e->att.Attr);
-    S_Line(e->x1, e->y1, e->x2, e->y2);
+    WithMarkers(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
 }
 
 void TJGdata::S_EntLineP(int32_t no, int32_t p, int32_t& c, const ReemitOverrides& a) {
@@ -83,8 +96,7 @@ void TJGdata::S_EntLineP(int32_t no, int32_t p, int32_t& c, const ReemitOverride
         S_PLineStart();
         c = e->CrvNo;
     }
-    S_Attr(e->att.Attr);
-    S_Line(e->x1, e->y1, e->x2, e->y2);
+    WithMarkers(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
     // The group stays open while the next entity is a line of the same curve.
     if (c > 0 && p < EntN() - 1) {
         const TEntLine* next = LineAtPosition(EntNo, EntLine, p + 1);
@@ -99,8 +111,7 @@ void TJGdata::S_EntCirc(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntPen(e->att, a);
-    S_Attr(e->att.Attr);
-    S_Circle(e->cx, e->cy, e->cr);
+    WithMarkers(*this, e->att.Attr, [&] { S_Circle(e->cx, e->cy, e->cr); });
 }
 
 void TJGdata::S_EntArc(int32_t no, const ReemitOverrides& a) {
@@ -108,8 +119,8 @@ void TJGdata::S_EntArc(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntPen(e->att, a);
-    S_Attr(e->att.Attr);
-    S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka); });
 }
 
 void TJGdata::S_EntText(int32_t no, const ReemitOverrides& a) {
@@ -117,8 +128,7 @@ void TJGdata::S_EntText(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntTextStyle(*e, a);
-    S_Attr(e->att.Attr);
-    S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st);
+    WithMarkers(*this, e->att.Attr, [&] { S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st); });
 }
 
 void TJGdata::S_EntPnt(int32_t no, const ReemitOverrides& a) {
@@ -127,8 +137,7 @@ void TJGdata::S_EntPnt(int32_t no, const ReemitOverrides& a) {
     S_EntLayer(e->att, a);
     S_PCol(ValueOr(a.a3, e->att.Col), 0);
     S_Wid(ValueOr(a.a5, e->att.Wid));
-    S_Attr(e->att.Attr);
-    S_Ten(e->px, e->py);
+    WithMarkers(*this, e->att.Attr, [&] { S_Ten(e->px, e->py); });
 }
 
 void TJGdata::S_EntMark(int32_t no, const ReemitOverrides& a) {
@@ -137,8 +146,7 @@ void TJGdata::S_EntMark(int32_t no, const ReemitOverrides& a) {
     S_EntLayer(e->att, a);
     S_PCol(ValueOr(a.a3, e->att.Col), 0);
     S_Wid(ValueOr(a.a5, e->att.Wid));
-    S_Attr(e->att.Attr);
-    S_Mark(e->px, e->py, e->bai, e->ang, e->cod);
+    WithMarkers(*this, e->att.Attr, [&] { S_Mark(e->px, e->py, e->bai, e->ang, e->cod); });
 }
 
 void TJGdata::S_EntDim(int32_t no, const ReemitOverrides& a) {
@@ -147,9 +155,10 @@ void TJGdata::S_EntDim(int32_t no, const ReemitOverrides& a) {
     S_EntLayer(e->att, a);
     S_EntPen(e->lin.att, a);
     S_EntTextStyle(e->txt, a);
-    S_Attr(e->att.Attr);
-    S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2, e->txt.y2,
-          e->txt.st);
+    WithMarkers(*this, e->att.Attr, [&] {
+        S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2,
+              e->txt.y2, e->txt.st);
+    });
 }
 
 void TJGdata::S_EntSld2(int32_t no, const ReemitOverrides& a) {
@@ -158,8 +167,7 @@ void TJGdata::S_EntSld2(int32_t no, const ReemitOverrides& a) {
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
     S_Wid(ValueOr(a.a5, e->att.Wid));
-    S_Attr(e->att.Attr);
-    S_Solid2(e->x1, e->y1, e->x2, e->y2);
+    WithMarkers(*this, e->att.Attr, [&] { S_Solid2(e->x1, e->y1, e->x2, e->y2); });
 }
 
 void TJGdata::S_EntSld3(int32_t no, const ReemitOverrides& a) {
@@ -167,8 +175,7 @@ void TJGdata::S_EntSld3(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Attr(e->att.Attr);
-    S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+    WithMarkers(*this, e->att.Attr, [&] { S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3); });
 }
 
 void TJGdata::S_EntSld4(int32_t no, const ReemitOverrides& a) {
@@ -176,8 +183,8 @@ void TJGdata::S_EntSld4(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Attr(e->att.Attr);
-    S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4); });
 }
 
 void TJGdata::S_EntSldC(int32_t no, const ReemitOverrides& a) {
@@ -185,8 +192,8 @@ void TJGdata::S_EntSldC(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Attr(e->att.Attr);
-    S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
 }
 
 void TJGdata::S_EntSldE(int32_t no, const ReemitOverrides& a) {
@@ -195,8 +202,8 @@ void TJGdata::S_EntSldE(int32_t no, const ReemitOverrides& a) {
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
     S_Wid(ValueOr(a.a5, e->att.Wid));
-    S_Attr(e->att.Attr);
-    S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
 }
 
 void TJGdata::S_EntSldO(int32_t no, const ReemitOverrides& a) {
@@ -204,8 +211,8 @@ void TJGdata::S_EntSldO(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Attr(e->att.Attr);
-    S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
 }
 
 void TJGdata::S_EntSldG(int32_t no, const ReemitOverrides& a) {
@@ -213,8 +220,8 @@ void TJGdata::S_EntSldG(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Attr(e->att.Attr);
-    S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+    WithMarkers(*this, e->att.Attr,
+                [&] { S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
 }
 
 void TJGdata::S_EntOne(const TEntNo& entry, const ReemitOverrides& a) {
