@@ -69,11 +69,13 @@ TEST(ReEmission, MarkersPrecedeEveryEntityThatHasThem) {
                                              "0 0 2 0", "z2", "ci 0 0 1"}));
 }
 
-// Markers of an element that the writer drops must not land on the next element.
+// Markers of an element that the writer drops must not land on the next element; its other
+// attribute commands stay, as they only set what later elements share.
 TEST(ReEmission, MarkersOfADroppedElementAreTakenBack) {
     TJGdata d = ReadLines({"lc1", "lt1", "z1", "0 0 0 0", "z2", "ci 0 0 0", "ci 0 0 1", "z3",
-                           "ch 0 0 0 0 \"x", "pl", "z4", "5 5 5 5", "#"});
-    EXPECT_EQ(AllpWithoutOverrides(d), (Lines{"lg0", "ly0", "lc1", "lt1", "ci 0 0 1", "pl", "#"}));
+                           "cn\"$F", "ch 0 0 0 0 \"x", "pl", "z4", "5 5 5 5", "#"});
+    EXPECT_EQ(AllpWithoutOverrides(d),
+              (Lines{"lg0", "ly0", "lc1", "lt1", "ci 0 0 1", "cn1", "cc0", "cn\"$F", "pl", "#"}));
 }
 
 // Each kind with the attribute commands of its own, in entity order; blocks are not written.
