@@ -122,6 +122,10 @@ std::string FolderForMessage(const PathParts& parts) {
     return parts.folder.substr(0, parts.folder.size() - 1);
 }
 
+// Enough of the target's name to tell whose temporary file it is, short enough that the
+// temporary name stays within the system's limit when the target's own name is at it.
+constexpr std::size_t kTempStemLength = 64;
+
 // The temporary file being written: a hidden name beside the target, unique to this process
 // and call, so that concurrent writers never share one.
 struct TempFile {
@@ -133,8 +137,8 @@ bool CreateTemp(const PathParts& target, const std::string& targetPath, TempFile
                 std::string& reason) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.path = target.folder + "." + target.file + "." + std::to_string(getpid()) + "." +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
+                    std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
         temp.fd = open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (temp.fd >= 0) break;
         if (errno != EEXIST) {

@@ -58,11 +58,10 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-}  // namespace
-
-std::string SanitizeUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+// Appends `bytes` to `out` with every ill-formed sequence replaced, copying valid stretches
+// whole.
+void AppendSanitized(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size());
     std::size_t copied = 0;
     std::size_t pos = 0;
     while ((pos = utf8::SkipAscii(bytes, pos)) < bytes.size()) {
@@ -75,6 +74,13 @@ std::string SanitizeUtf8(std::string_view bytes) {
         pos += seq.length;
     }
     out.append(bytes, copied);
+}
+
+}  // namespace
+
+std::string SanitizeUtf8(std::string_view bytes) {
+    std::string out;
+    AppendSanitized(out, bytes);
     return out;
 }
 
@@ -96,8 +102,10 @@ DecodedText DecodeText(std::string_view bytes) {
 
 std::string EncodeText(std::string_view text, bool utf8) {
     if (!utf8 && !platform::AnsiIsUtf8()) return platform::Utf8ToAnsi(text);
-    std::string out(kUtf8Mark);
-    out += SanitizeUtf8(text);
+    std::string out;
+    out.reserve(kUtf8Mark.size() + text.size());
+    out += kUtf8Mark;
+    AppendSanitized(out, text);
     return out;
 }
 

@@ -193,6 +193,10 @@ std::string FolderForMessage(const PathParts& parts) {
     return parts.folder.substr(0, parts.folder.size() - 1);
 }
 
+// Enough of the target's name to tell whose temporary file it is, short enough that the
+// temporary name stays within the system's limit when the target's own name is at it.
+constexpr std::size_t kTempStemLength = 64;
+
 // The temporary file being written: a hidden name beside the target, unique to this process
 // and call, so that concurrent writers never share one.
 struct TempFile {
@@ -204,7 +208,7 @@ struct TempFile {
 bool CreateTemp(const PathParts& target, TempFile& temp, std::string& reason) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.path = target.folder + "." + target.file + "." +
+        temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
                     std::to_string(GetCurrentProcessId()) + "." +
                     std::to_string(counter.fetch_add(1)) + ".tmp";
         temp.widePath = Widen(temp.path);
@@ -298,7 +302,7 @@ bool AnsiIsUtf8() {
 
 namespace {
 
-// Decodes one character at a time where the whole piece holds invalid bytes: a character of
+// Decodes one character at a time when a piece holds invalid bytes: a character of
 // one byte, else of two (a double-byte code page's lead and trail), else U+FFFD for the byte.
 void DecodeCharacterWise(std::string_view piece, std::wstring& wide) {
     std::size_t pos = 0;

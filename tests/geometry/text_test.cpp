@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace g513 {
@@ -112,6 +115,21 @@ TEST(MakeRGB, PutsRedInTheLowestByte) {
     EXPECT_EQ(MakeRGB(256, 0, 0), 0x000100);
     EXPECT_EQ(MakeRGB(-1, 0, 0), -1);
     EXPECT_EQ(MakeRGB(0, 0, 32768), INT32_MIN);
+}
+
+TEST(FileServices, ThereAndRemove) {
+    EXPECT_FALSE(FileThere(""));
+    EXPECT_FALSE(RemoveFile(""));
+    const std::filesystem::path dir = ::testing::TempDir();
+    const std::string name = (dir / "g513_text_test_file.txt").string();
+    std::remove(name.c_str());
+    EXPECT_FALSE(FileThere(name));
+    EXPECT_FALSE(RemoveFile(name));
+    std::ofstream(name) << "x";
+    EXPECT_TRUE(FileThere(name));
+    EXPECT_TRUE(RemoveFile(name));
+    EXPECT_FALSE(FileThere(name));
+    EXPECT_FALSE(FileThere(dir.string()));  // a folder is no file
 }
 
 }  // namespace

@@ -151,6 +151,14 @@ TEST_F(AtomicWrite, CreatesAndReplacesCompletely) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
 }
 
+TEST_F(AtomicWrite, TargetWithTheLongestNameTheSystemAllows) {
+    const std::string target = PathOf(std::string(255, 'n'));
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(target, "x", &error)) << error;
+    EXPECT_EQ(Contents(target), "x");
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
 TEST_F(AtomicWrite, KeepsThePermissionsOfTheReplacedFile) {
     const std::string target = Write("a.txt", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

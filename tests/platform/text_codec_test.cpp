@@ -59,7 +59,7 @@ TEST(DecodeText, UnmarkedUtf8IsReadAsTheAnsiCodePage) {
     // starts an incomplete one.
     const DecodedText decoded = DecodeText("\xE5\xA4\x96");
     EXPECT_EQ(decoded.encoding, TextEncoding::ansi);
-    EXPECT_NE(decoded.utf8, "外");
+    EXPECT_EQ(decoded.utf8, "\u879F" + kFffd);
 }
 
 TEST(DecodeText, EmptyAndMarkOnly) {
