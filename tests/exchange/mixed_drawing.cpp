@@ -62,11 +62,17 @@ class Writer {
         widths_ = Chance(0.5);
         for (const char* key : {"hcw", "hch", "hcd"}) {
             std::string s = key;
-            for (int k = 1; k <= 10; ++k) s += " " + Num(0, 10);
+            for (int k = 1; k <= 10; ++k) {
+                s += ' ';
+                s += Num(0, 10);
+            }
             Line(s);
         }
         std::string colours = "hcc";
-        for (int k = 1; k <= 10; ++k) colours += " " + std::to_string(Int(1, 9));
+        for (int k = 1; k <= 10; ++k) {
+            colours += ' ';
+            colours += std::to_string(Int(1, 9));
+        }
         Line(colours);
     }
 

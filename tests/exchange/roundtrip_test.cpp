@@ -59,7 +59,11 @@ int32_t SentMarkers(int32_t bits) {
 }
 
 std::string Layer(const TEntAttr& a) {
-    return "L" + std::to_string(a.LGrp) + "/" + std::to_string(a.Lay);
+    std::string s = "L";
+    s += std::to_string(a.LGrp);
+    s += '/';
+    s += std::to_string(a.Lay);
+    return s;
 }
 
 std::string Pen(const TEntAttr& a) {
