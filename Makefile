@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all build test clean
+.PHONY: all build test bench clean
 
 all: build
 
@@ -12,6 +12,9 @@ build:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+bench: build
+	$(BUILD)/bench/reemit_bench
 
 clean:
 	rm -rf $(BUILD)
