@@ -31,6 +31,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,11 +258,14 @@ class RoundTrip : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    std::set<int32_t> kinds_read_;  // every kind that the checked inputs held
+
     // Reads `input`, writes it back and checks the response against it.
     void Check(const fs::path& input) {
         SCOPED_TRACE(input.string());
         TJGdata original;
         ASSERT_EQ(original.OpenTempFile(input.string()), platform::ReadResult::ok);
+        for (const TEntNo& e : original.EntNo) kinds_read_.insert(e.yn);
         original.S_Init();
         original.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
         const fs::path response = dir_ / "JWC_TEMP.TXT";
@@ -316,6 +320,7 @@ TEST_F(RoundTrip, GeneratedDrawingsInUtf8) {
         SCOPED_TRACE(seed);
         Check(WriteFile("\xEF\xBB\xBF" + testing::MixedDrawingText(seed, 300)));
     }
+    EXPECT_EQ(kinds_read_.size(), 15u) << "the drawings should hold every kind of element";
 }
 
 TEST_F(RoundTrip, GeneratedDrawingsInTheAnsiCodePage) {
