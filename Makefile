@@ -13,7 +13,9 @@ build:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 
+# Benchmarks: run them on a quiet machine; each prints its own table.
 bench: build
+	$(BUILD)/bench/reader_bench
 	$(BUILD)/bench/reemit_bench
 
 clean:
