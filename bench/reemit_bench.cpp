@@ -1,37 +1,34 @@
-// Benchmark of the re-emission of a drawing with many curves: the grouped order of the curve
+// Benchmark of the re-emission of drawings with many curves: the grouped order of the curve
 // lines against the plain scan it replaces (once per curve number over the whole entity list),
 // and the whole S_EntAllp. Prints one row per drawing size.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bench/drawing_generator.h"
 #include "exchange/curve_lines.h"
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 
 namespace {
 
 using g513::TJGdata;
 using Clock = std::chrono::steady_clock;
 
-// A drawing of `curves` curves of `lines_per_curve` lines each, every curve followed by a
-// circle, read through the reader as the host would send it.
-void ReadCurves(TJGdata& d, int curves, int lines_per_curve) {
-    d.ParseLine("lg0");
-    d.ParseLine("ly1");
-    d.ParseLine("lc2");
-    d.ParseLine("lt1");
-    for (int c = 0; c < curves; ++c) {
-        const double y = c * 3.0;
-        d.ParseLine("pl");
-        for (int k = 0; k < lines_per_curve; ++k) {
-            d.ParseLine(g513::RealToText(k) + " " + g513::RealToText(y) + " " +
-                        g513::RealToText(k + 1) + " " + g513::RealToText(y + 0.5));
-        }
-        d.ParseLine("#");
-        d.ParseLine("ci " + g513::RealToText(-5) + " " + g513::RealToText(y) + " 1");
+// A generated drawing of `curves` curves (one to five lines each) and as many circles, read
+// line by line as the reader reads the exchange file.
+void ReadCurves(TJGdata& d, int curves) {
+    g513::bench::DrawingOptions o;
+    o.seed = 513;
+    o.curves = curves;
+    o.circles = curves;
+    const std::string text = g513::bench::GenerateDrawing(o);
+    for (size_t begin = 0; begin < text.size();) {
+        const size_t end = text.find("\r\n", begin);
+        d.ParseLine(std::string_view(text).substr(begin, end - begin));
+        begin = end + 2;
     }
     d.S_Init();
 }
@@ -51,9 +48,8 @@ double BestMs(int repeats, F&& f) {
 }  // namespace
 
 int main() {
-    constexpr int kLinesPerCurve = 4;
-    std::printf("S_EntAllp on drawings of curves of %d lines, each followed by a circle\n",
-                kLinesPerCurve);
+    std::printf(
+        "S_EntAllp on generated drawings of curves of one to five lines and as many circles\n");
     std::printf(
         "(best of 3 runs; the plain scan's S_EntAllp is the grouped run with its curve\n"
         " order replaced by the scan, since both write the same commands)\n\n");
@@ -61,7 +57,7 @@ int main() {
                 "speedup", "S_EntAllp_ms", "with_scan_ms");
     for (const int curves : {500, 2000, 8000, 16000}) {
         TJGdata d;
-        ReadCurves(d, curves, kLinesPerCurve);
+        ReadCurves(d, curves);
 
         std::vector<g513::CurveLineStep> grouped, scanned;
         const double grouped_ms =
