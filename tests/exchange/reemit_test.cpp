@@ -219,6 +219,13 @@ TEST(CurveReEmission, AttributeChangesInsideACurveStayInsideItsGroup) {
               (Lines{"lg0", "ly0", "lc1", "lt1", "pl", "0 0 1 0", "lc4", "z1", "1 0 1 1", "#"}));
 }
 
+TEST(CurveReEmission, OverridesApplyToTheLinesOfCurves) {
+    TJGdata d = ReadLines({"lg1", "ly2", "lc1", "lt1", "pl", "0 0 1 0", "1 0 1 1", "#"});
+    d.S_EntAllp(3, 4, 7, 2, -1, -1, -1, 0);
+    EXPECT_EQ(d.t_Mem,
+              (Lines{"lg3", "ly4", "lc7", "lt2", "pl", "0 0 1 0", "1 0 1 1", "#", "lg1", "ly2"}));
+}
+
 std::vector<CurveLineStep> Grouped(const TJGdata& d) {
     return CurveLineSteps(d.EntNo, d.EntLine);
 }
