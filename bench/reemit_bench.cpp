@@ -51,8 +51,9 @@ int main() {
     std::printf(
         "S_EntAllp on generated drawings of curves of one to five lines and as many circles\n");
     std::printf(
-        "(best of 3 runs; the plain scan's S_EntAllp is the grouped run with its curve\n"
-        " order replaced by the scan, since both write the same commands)\n\n");
+        "(best of 3 runs, the plain scan of the two largest once; the plain scan's S_EntAllp\n"
+        " is the grouped run with its curve order replaced by the scan, since both write the\n"
+        " same commands)\n\n");
     std::printf("%8s %9s %12s %12s %9s %14s %16s\n", "curves", "entities", "grouped_ms", "scan_ms",
                 "speedup", "S_EntAllp_ms", "with_scan_ms");
     for (const int curves : {500, 2000, 8000, 16000}) {
@@ -62,8 +63,9 @@ int main() {
         std::vector<g513::CurveLineStep> grouped, scanned;
         const double grouped_ms =
             BestMs(3, [&] { grouped = g513::CurveLineSteps(d.EntNo, d.EntLine); });
-        const double scan_ms =
-            BestMs(3, [&] { scanned = g513::CurveLineStepsByScan(d.EntNo, d.EntLine); });
+        const double scan_ms = BestMs(curves >= 8000 ? 1 : 3, [&] {
+            scanned = g513::CurveLineStepsByScan(d.EntNo, d.EntLine);
+        });
         if (grouped != scanned) {
             std::fprintf(stderr, "the grouped curve order differs from the plain scan\n");
             return 1;
