@@ -18,10 +18,11 @@
 //   scale 1), a blank dimension text as the rounded length of the dimension line.
 // - Each kind's command carries only some of the seven attributes; the others read back as
 //   whatever the commands before it left, so only the carried ones are compared: layer group
-//   and layer for all; colour, line type and width for lines, circles, arcs and dimension
-//   lines; the point colour and width for points and marks; the style colour for texts; the
-//   colour (with the solid colour value only when the colour is 10) for solids, and the width
-//   for two-point and "se" solids.
+//   and layer and the markers for all; colour, line type and width for lines, circles, arcs
+//   and dimension lines; the point colour and width for points and marks; the text style with
+//   its sizes and colour, the "cc" code and the font for texts and dimension texts; the colour
+//   (with the solid colour value only when the colour is 10) for solids, and the width for
+//   two-point and "se" solids.
 // - A dimension's markers are written ahead of its three lines, where the reader gives them
 //   to the dimension line, so the dimension's own markers come back on its line.
 // - The response carries no header lines: it is read into a state with the drawing's own text
