@@ -35,6 +35,7 @@ demo:
 # Benchmarks: run them on a quiet machine; each prints its own table.
 bench: build
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/reemit_bench
 
 clean:
 	rm -rf $(BUILD)
