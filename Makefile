@@ -47,6 +47,7 @@ demo:
 # Benchmarks: run them on a quiet machine; each prints its own table.
 bench: build
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/reemit_bench
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)
