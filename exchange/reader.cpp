@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
@@ -685,10 +686,18 @@ bool AllAscii(std::string_view bytes) {
 // A line makes at most one entity, and most lines of a large selection are line segments:
 // room for one of each per line spares the two big tables their regrowth and its copying.
 // Capacity that is never written costs address space, not memory.
+// No entity line is shorter than 7 characters and its break, which bounds the room asked for
+// a text of mostly empty lines; a reservation the memory cannot give is simply skipped.
 void ReserveForLines(TJGdata& jg, std::string_view text) {
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    jg.EntNo.reserve(jg.EntNo.size() + lines);
-    jg.EntLine.reserve(jg.EntLine.size() + lines);
+    constexpr size_t kShortestEntityLine = 8;
+    const auto breaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const size_t lines = std::min(breaks + 1, text.size() / kShortestEntityLine + 1);
+    try {
+        jg.EntNo.reserve(jg.EntNo.size() + lines);
+        jg.EntLine.reserve(jg.EntLine.size() + lines);
+    } catch (const std::bad_alloc&) {
+        // the tables grow as they go instead
+    }
 }
 
 // Lines end at CR LF, at a lone CR or at a lone LF. The positions of the next CR and of the
@@ -721,22 +730,29 @@ void TJGdata::ParseLine(std::string_view line) {
 
 platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
     MojiCode = false;
-    std::string bytes;
-    const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
-    if (result != platform::ReadResult::ok) return result;
+    try {
+        std::string bytes;
+        const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
+        if (result != platform::ReadResult::ok) return result;
 
-    // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
-    // without a decoded copy.
-    const std::string_view text = BeforeNul(bytes);
-    if (AllAscii(text)) {
-        ParseLines(*this, text);
+        // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
+        // without a decoded copy.
+        const std::string_view text = BeforeNul(bytes);
+        if (AllAscii(text)) {
+            ParseLines(*this, text);
+            return result;
+        }
+        DecodedText decoded = DecodeText(bytes);
+        std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
+        MojiCode = decoded.encoding == TextEncoding::utf8_bom;
+        ParseLines(*this, decoded.utf8);
         return result;
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory is treated like one that cannot be read: nothing of
+        // it is kept.
+        DataInit();
+        return platform::ReadResult::unreadable;
     }
-    DecodedText decoded = DecodeText(bytes);
-    std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
-    MojiCode = decoded.encoding == TextEncoding::utf8_bom;
-    ParseLines(*this, decoded.utf8);
-    return result;
 }
 
 }  // namespace g513
