@@ -158,7 +158,7 @@ struct Point {
     double x, y;
 };
 
-bool SamePoint(Point a, Point b) {
+bool SameCorner(Point a, Point b) {
     return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;
 }
 
@@ -588,19 +588,19 @@ class LineApplier {
         if (n_ == 5) return Solid2(p1, p2);
         const Point p3 = P(3);
         if (n_ == 7) {
-            if (SamePoint(p1, p2)) return Solid2(p1, p3);
-            if (SamePoint(p2, p3)) return Solid2(p1, p2);
+            if (SameCorner(p1, p2)) return Solid2(p1, p3);
+            if (SameCorner(p2, p3)) return Solid2(p1, p2);
             return Solid3(p1, p2, p3);
         }
         const Point p4 = P(4);
-        if (SamePoint(p1, p2) && SamePoint(p1, p3)) return Solid2(p1, p4);
-        if (SamePoint(p2, p3) && SamePoint(p2, p4)) return Solid2(p1, p2);
-        if (SamePoint(p1, p2) && SamePoint(p3, p4)) return Solid2(p1, p3);
-        if (SamePoint(p4, p1) || SamePoint(p4, p2) || SamePoint(p4, p3)) {
+        if (SameCorner(p1, p2) && SameCorner(p1, p3)) return Solid2(p1, p4);
+        if (SameCorner(p2, p3) && SameCorner(p2, p4)) return Solid2(p1, p2);
+        if (SameCorner(p1, p2) && SameCorner(p3, p4)) return Solid2(p1, p3);
+        if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3)) {
             return Solid3(p1, p2, p3);
         }
-        if (SamePoint(p3, p1) || SamePoint(p3, p2)) return Solid3(p1, p2, p4);
-        if (SamePoint(p2, p1)) return Solid3(p1, p3, p4);
+        if (SameCorner(p3, p1) || SameCorner(p3, p2)) return Solid3(p1, p2, p4);
+        if (SameCorner(p2, p1)) return Solid3(p1, p3, p4);
         Solid4(p1, p2, p3, p4);
     }
 
