@@ -683,18 +683,42 @@ bool AllAscii(std::string_view bytes) {
     return any < 0x80;
 }
 
-// A line makes at most one entity, and most lines of a large selection are line segments:
-// room for one of each per line spares the two big tables their regrowth and its copying.
-// Capacity that is never written costs address space, not memory.
-// No entity line is shorter than 7 characters and its break, which bounds the room asked for
-// a text of mostly empty lines; a reservation the memory cannot give is simply skipped.
+// How many lines may be entities, and how many look like line segments and like circles or
+// arcs, judged by their length and first characters ("pt 1 2" and "0 0 0 0" are the shortest
+// entity and segment lines). The counts only size the tables ahead: a wrong guess costs a
+// regrowth, nothing else.
+struct LineCensus {
+    size_t entities = 0, segments = 0, circles = 0;
+};
+
+LineCensus TakeCensus(std::string_view text) {
+    constexpr size_t kShortestEntity = 6;
+    constexpr size_t kShortestSegment = 7;
+    LineCensus census;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+        pos += line.size() + 1;
+        if (line.size() < kShortestEntity) continue;
+        ++census.entities;
+        const char c = line[0];
+        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (numeric && line.size() >= kShortestSegment) ++census.segments;
+        if (line.starts_with("ci ")) ++census.circles;
+    }
+    return census;
+}
+
+// Sizing the big tables once spares them their regrowth, which copies every record and, worse,
+// touches twice the memory. Capacity that is never written costs address space, not memory;
+// a reservation the memory cannot give is simply skipped.
 void ReserveForLines(TJGdata& jg, std::string_view text) {
-    constexpr size_t kShortestEntityLine = 8;
-    const auto breaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    const size_t lines = std::min(breaks + 1, text.size() / kShortestEntityLine + 1);
+    const LineCensus census = TakeCensus(text);
     try {
-        jg.EntNo.reserve(jg.EntNo.size() + lines);
-        jg.EntLine.reserve(jg.EntLine.size() + lines);
+        jg.EntNo.reserve(jg.EntNo.size() + census.entities);
+        jg.EntLine.reserve(jg.EntLine.size() + census.segments);
+        jg.EntCirc.reserve(jg.EntCirc.size() + census.circles);
+        jg.EntArc.reserve(jg.EntArc.size() + census.circles);
     } catch (const std::bad_alloc&) {
         // the tables grow as they go instead
     }
