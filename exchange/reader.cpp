@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
@@ -157,7 +158,7 @@ struct Point {
     double x, y;
 };
 
-bool SamePoint(Point a, Point b) {
+bool SameCorner(Point a, Point b) {
     return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;
 }
 
@@ -587,19 +588,19 @@ class LineApplier {
         if (n_ == 5) return Solid2(p1, p2);
         const Point p3 = P(3);
         if (n_ == 7) {
-            if (SamePoint(p1, p2)) return Solid2(p1, p3);
-            if (SamePoint(p2, p3)) return Solid2(p1, p2);
+            if (SameCorner(p1, p2)) return Solid2(p1, p3);
+            if (SameCorner(p2, p3)) return Solid2(p1, p2);
             return Solid3(p1, p2, p3);
         }
         const Point p4 = P(4);
-        if (SamePoint(p1, p2) && SamePoint(p1, p3)) return Solid2(p1, p4);
-        if (SamePoint(p2, p3) && SamePoint(p2, p4)) return Solid2(p1, p2);
-        if (SamePoint(p1, p2) && SamePoint(p3, p4)) return Solid2(p1, p3);
-        if (SamePoint(p4, p1) || SamePoint(p4, p2) || SamePoint(p4, p3)) {
+        if (SameCorner(p1, p2) && SameCorner(p1, p3)) return Solid2(p1, p4);
+        if (SameCorner(p2, p3) && SameCorner(p2, p4)) return Solid2(p1, p2);
+        if (SameCorner(p1, p2) && SameCorner(p3, p4)) return Solid2(p1, p3);
+        if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3)) {
             return Solid3(p1, p2, p3);
         }
-        if (SamePoint(p3, p1) || SamePoint(p3, p2)) return Solid3(p1, p2, p4);
-        if (SamePoint(p2, p1)) return Solid3(p1, p3, p4);
+        if (SameCorner(p3, p1) || SameCorner(p3, p2)) return Solid3(p1, p2, p4);
+        if (SameCorner(p2, p1)) return Solid3(p1, p3, p4);
         Solid4(p1, p2, p3, p4);
     }
 
@@ -682,13 +683,45 @@ bool AllAscii(std::string_view bytes) {
     return any < 0x80;
 }
 
-// A line makes at most one entity, and most lines of a large selection are line segments:
-// room for one of each per line spares the two big tables their regrowth and its copying.
-// Capacity that is never written costs address space, not memory.
+// How many lines may be entities, and how many look like line segments and like circles or
+// arcs, judged by their length and first characters ("pt 1 2" and "0 0 0 0" are the shortest
+// entity and segment lines). The counts only size the tables ahead: a wrong guess costs a
+// regrowth, nothing else.
+struct LineCensus {
+    size_t entities = 0, segments = 0, circles = 0;
+};
+
+LineCensus TakeCensus(std::string_view text) {
+    constexpr size_t kShortestEntity = 6;
+    constexpr size_t kShortestSegment = 7;
+    LineCensus census;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+        pos += line.size() + 1;
+        if (line.size() < kShortestEntity) continue;
+        ++census.entities;
+        const char c = line[0];
+        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (numeric && line.size() >= kShortestSegment) ++census.segments;
+        if (line.starts_with("ci ")) ++census.circles;
+    }
+    return census;
+}
+
+// Sizing the big tables once spares them their regrowth, which copies every record and, worse,
+// touches twice the memory. Capacity that is never written costs address space, not memory;
+// a reservation the memory cannot give is simply skipped.
 void ReserveForLines(TJGdata& jg, std::string_view text) {
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    jg.EntNo.reserve(jg.EntNo.size() + lines);
-    jg.EntLine.reserve(jg.EntLine.size() + lines);
+    const LineCensus census = TakeCensus(text);
+    try {
+        jg.EntNo.reserve(jg.EntNo.size() + census.entities);
+        jg.EntLine.reserve(jg.EntLine.size() + census.segments);
+        jg.EntCirc.reserve(jg.EntCirc.size() + census.circles);
+        jg.EntArc.reserve(jg.EntArc.size() + census.circles);
+    } catch (const std::bad_alloc&) {
+        // the tables grow as they go instead
+    }
 }
 
 // Lines end at CR LF, at a lone CR or at a lone LF. The positions of the next CR and of the
@@ -721,22 +754,29 @@ void TJGdata::ParseLine(std::string_view line) {
 
 platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
     MojiCode = false;
-    std::string bytes;
-    const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
-    if (result != platform::ReadResult::ok) return result;
+    try {
+        std::string bytes;
+        const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
+        if (result != platform::ReadResult::ok) return result;
 
-    // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
-    // without a decoded copy.
-    const std::string_view text = BeforeNul(bytes);
-    if (AllAscii(text)) {
-        ParseLines(*this, text);
+        // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
+        // without a decoded copy.
+        const std::string_view text = BeforeNul(bytes);
+        if (AllAscii(text)) {
+            ParseLines(*this, text);
+            return result;
+        }
+        DecodedText decoded = DecodeText(bytes);
+        std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
+        MojiCode = decoded.encoding == TextEncoding::utf8_bom;
+        ParseLines(*this, decoded.utf8);
         return result;
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory is treated like one that cannot be read: nothing of
+        // it is kept.
+        DataInit();
+        return platform::ReadResult::unreadable;
     }
-    DecodedText decoded = DecodeText(bytes);
-    std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
-    MojiCode = decoded.encoding == TextEncoding::utf8_bom;
-    ParseLines(*this, decoded.utf8);
-    return result;
 }
 
 }  // namespace g513
