@@ -1,10 +1,11 @@
 # Short commands over the CMake build; see README.md.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS ?= 2
 
 DEMO := $(BUILD)/demo
 
-.PHONY: all build test demo bench clean
+.PHONY: all build test demo bench windows test-windows clean
 
 all: build
 
@@ -14,6 +15,17 @@ build:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# g513.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/g513.exe.
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513
+
+# Runs g513.exe under wine on a virtual display; the dialog's screenshot is kept in
+# $(BUILD)/test-windows/.
+test-windows: windows
+	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
 demo:
@@ -35,7 +47,8 @@ demo:
 # Benchmarks: run them on a quiet machine; each prints its own table.
 bench: build
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/reemit_bench
 	$(BUILD)/bench/gapfill_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)
