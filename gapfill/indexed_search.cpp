@@ -2,9 +2,8 @@
 // arcs, curves to cross) by branch and bound; each target found computes its points with the
 // same routines and arguments as the reference search, so distances agree to the bit, and the
 // best target is the smallest (distance, key) pair, which is what the literal order gives
-// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and an end
-// that meets a NaN distance, or a source with infinite, NaN or huge values, is searched in the
-// literal order instead.
+// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and a
+// source with infinite, NaN or huge values is searched in the literal order instead.
 #include "gapfill/indexed_search.h"
 
 #include <algorithm>
@@ -296,11 +295,7 @@ void IndexedSearch::NewSource() {
 EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end) {
     const double qx = second_end ? src.x2 : src.x1;
     const double qy = second_end ? src.y2 : src.y1;
-    if (indexable) {
-        const EndBest best = SearchEnd(src, qx, qy);
-        if (!best.saw_nan) return best.Target();
-    }
-    return ScanEnd(src, qx, qy);
+    return indexable ? SearchEnd(src, qx, qy).Target() : ScanEnd(src, qx, qy);
 }
 
 bool IndexedSearch::Search(const Source& src, bool indexable) {
