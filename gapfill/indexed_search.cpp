@@ -12,6 +12,7 @@
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/containment_index.h"
+#include "gapfill/crossing_bound.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
@@ -198,9 +199,17 @@ OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_
     return p;
 }
 
-const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
+size_t IndexedSearch::CurveId(uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    const size_t id = KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+    return KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+}
+
+bool IndexedSearch::HasCrossings(uint64_t curve_key) const {
+    return crossing_stamp_[CurveId(curve_key)] == source_stamp_;
+}
+
+const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
+    const size_t id = CurveId(curve_key);
     if (crossing_stamp_[id] != source_stamp_) {
         crossing_stamp_[id] = source_stamp_;
         crossing_slot_[id] = static_cast<int32_t>(crossings_.size());
@@ -240,8 +249,26 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
         query_margin +=
             1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
-    curves_.Search(qx, qy, query_margin, window_, best,
-                   [&](const CurveTree::Item& it) { offer_curve(it.key); });
+    if (!src.is_arc) {
+        curves_.Search(qx, qy, query_margin, window_, best,
+                       [&](const CurveTree::Item& it) { offer_curve(it.key); });
+        return best;
+    }
+    // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
+    // the points both rings share can come near enough to the end.
+    const TEntArc& own = JG_.EntArc[src.index];
+    const double own_outer = own.cr * std::max(1.0, own.he);
+    const double own_inner = own.cr * std::min(1.0, own.he);
+    curves_.Search(qx, qy, query_margin, window_, best, [&](const CurveTree::Item& it) {
+        if (!HasCrossings(it.key)) {
+            const double m = it.extra.margin + query_margin;
+            const Annulus source{own.cx, own.cy, own_inner - m, own_outer + m};
+            const Annulus target{it.p[0], it.p[1], it.extra.inner - m, it.extra.outer + m};
+            const double limit = best.found ? std::min(best.dist, window_.hi) : window_.hi;
+            if (SharedPointDistanceBound(qx, qy, source, target) > limit) return;
+        }
+        offer_curve(it.key);
+    });
     return best;
 }
 

@@ -49,6 +49,8 @@ class IndexedSearch final : public GapSearch {
 
     EndBest SearchEnd(const Source& src, double qx, double qy);
     bool Accepts(const Source& src, uint64_t key) const;
+    size_t CurveId(uint64_t curve_key) const;
+    bool HasCrossings(uint64_t curve_key) const;
     const OfferedPoints& CrossingsOf(const Source& src, uint64_t curve_key);
     OfferedPoints ComputeCrossings(const Source& src, uint64_t curve_key) const;
     // The literal order of offers, for the few sources the index cannot serve.
