@@ -82,7 +82,8 @@ class IndexedSearch final : public GapSearch {
     std::vector<int32_t> line_end_target_;
     std::vector<std::array<double, 2>> line_end_targets_;
 
-    // Crossings of the current source with each curve, computed once for both ends.
+    // Crossings of the current source with each curve, computed once per source: for both ends
+    // of an arc; for the one end of a line searched ahead.
     std::vector<uint32_t> crossing_stamp_;
     std::vector<int32_t> crossing_slot_;
     std::vector<OfferedPoints> crossings_;
