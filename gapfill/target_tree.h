@@ -149,7 +149,8 @@ template <class Visit>
 void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
                                  const DistanceWindow& window, const EndBest& best,
                                  Visit&& visit) const {
-    if (tree_.empty()) return;
+    // Distances are never negative, so an empty or negative window lets nothing pass.
+    if (tree_.empty() || !(window.hi >= 0) || !(window.lo <= window.hi)) return;
     if constexpr (!kCurves) {
         SearchPoints(qx, qy, window, best, visit);
     } else {
