@@ -22,6 +22,9 @@
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__unix__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,14 +86,28 @@ long PeakRssKiB() {
 #endif
 }
 
+// The program reads one file per process, into memory it has never touched. glibc's malloc
+// would otherwise learn from the first large blocks freed here and keep later ones in its heap,
+// so that every run after the first found its memory already mapped and looked faster than a
+// real run can be.
+void KeepLargeBlocksFresh() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 struct Timing {
     std::vector<double> wall_ms, cpu_ms;
 };
 
-// Runs `prepare` (not timed) and `step` `runs` times, timing each step in wall and processor
-// time; false when a step fails.
+// Runs `prepare` (not timed) and `step` `runs` times after a warm-up, timing each step in wall and
+// processor time; false when a step fails.
 template <class Prepare, class Step>
 bool Measure(int runs, Timing& timing, Prepare prepare, Step step) {
+    // One run first that is not counted: the file was just written and may still be on its way
+    // to the disk.
+    prepare();
+    if (!step()) return false;
     for (int run = 0; run < runs; ++run) {
         prepare();
         const auto start = Clock::now();
@@ -122,6 +139,7 @@ bool WriteFile(const std::filesystem::path& file, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksFresh();
     const Settings settings = ParseArguments(argc, argv);
     const Case cases[] = {{"OpenTempFile, ascii", false}, {"OpenTempFile, utf-8 mark", true}};
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
