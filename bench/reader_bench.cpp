@@ -7,6 +7,10 @@
 // TJGdata (only the reading is timed) and prints the median and the best wall time, the
 // speed in MB/s (10^6 bytes), and the median processor time with its speed: on a shared machine the
 // processor time shows what the reader costs when other work takes turns on the cores.
+//
+// On a virtual machine most of the reader's time can be the first touch of its fresh memory
+// (the file's bytes and the tables, one page fault per 4 KiB). Run with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see the same reading on transparent huge pages.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
