@@ -709,16 +709,24 @@ LineCensus TakeCensus(std::string_view text) {
     return census;
 }
 
+template <typename T>
+void ReserveTable(std::vector<T>& table, size_t more) {
+    if (table.capacity() >= table.size() + more) return;
+    table.reserve(table.size() + more);
+    platform::PreferHugePages(table.data() + table.size(),
+                              (table.capacity() - table.size()) * sizeof(T));
+}
+
 // Sizing the big tables once spares them their regrowth, which copies every record and, worse,
 // touches twice the memory. Capacity that is never written costs address space, not memory;
 // a reservation the memory cannot give is simply skipped.
 void ReserveForLines(TJGdata& jg, std::string_view text) {
     const LineCensus census = TakeCensus(text);
     try {
-        jg.EntNo.reserve(jg.EntNo.size() + census.entities);
-        jg.EntLine.reserve(jg.EntLine.size() + census.segments);
-        jg.EntCirc.reserve(jg.EntCirc.size() + census.circles);
-        jg.EntArc.reserve(jg.EntArc.size() + census.circles);
+        ReserveTable(jg.EntNo, census.entities);
+        ReserveTable(jg.EntLine, census.segments);
+        ReserveTable(jg.EntCirc, census.circles);
+        ReserveTable(jg.EntArc, census.circles);
     } catch (const std::bad_alloc&) {
         // the tables grow as they go instead
     }
