@@ -149,16 +149,7 @@ void TJGdata::A_Wid(int32_t wid) {
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-    if (mode == 1) col = MapCol(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (mjs == 0) {
-            mw = CurMjsW;
-            mh = CurMjsH;
-            md = CurMjsD;
-            col = CurMjsC;
-        }
-    }
+    NormalizeTextStyle(mjs, mw, mh, md, col, mode);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;

@@ -251,6 +251,11 @@ public:
     static int32_t ColToRGB(int32_t n);
 
 private:
+    // The text style that S_Mjs writes and A_Mjs sets: mode 1 maps the colour, and a style
+    // outside 0 to 10 falls back to the drawing's first style with its free-style values.
+    void NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                            int32_t mode) const;
+
     // ---- Per-kind emitters of the re-emission (reemit.cpp). Each writes the entity at index
     // `no` of its own table with the attribute commands it needs; an index outside the table
     // writes nothing.
