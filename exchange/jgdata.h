@@ -125,6 +125,9 @@ public:
     void SetEntNo(int32_t a_yn, int32_t a_no);
     void SetEntAttr(TEntAttr& at) const;
     static void CopyEntAttr(TEntAttr& a1, const TEntAttr& a2);
+    // A text's "cc" code, style number, sizes, colour and font from the current text style:
+    // those of a numbered style 1 to 10, else the free style's.
+    void SetTextStyle(TEntText& t) const;
 
     // ---- Reading (reader.cpp). A missing or unreadable file leaves the tables empty; the
     // result tells the two apart from a file that was read.

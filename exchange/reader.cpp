@@ -478,25 +478,11 @@ class LineApplier {
     void FillText(TEntText& tx, int32_t no) const {
         jg_.SetEntAttr(tx.att);
         tx.no = no;
-        tx.cc = jg_.w_Mbs;
-        tx.cn = jg_.w_Mjs;
-        if (jg_.w_Mjs >= 1 && jg_.w_Mjs <= 10) {
-            const TMojisyu& style = jg_.Mojisyu[jg_.w_Mjs];
-            tx.mw = style.w;
-            tx.mh = style.h;
-            tx.md = style.d;
-            tx.att.Col = style.col;
-        } else {
-            tx.mw = jg_.w_MjsW;
-            tx.mh = jg_.w_MjsH;
-            tx.md = jg_.w_MjsD;
-            tx.att.Col = jg_.w_MjsC;
-        }
+        jg_.SetTextStyle(tx);
         tx.x1 = R(1);
         tx.y1 = R(2);
         tx.x2 = R(3);
         tx.y2 = R(4);
-        tx.fo = jg_.w_Font;
         tx.st = t_[5];
     }
 
