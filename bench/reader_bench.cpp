@@ -7,6 +7,10 @@
 // TJGdata (only the reading is timed) and prints the median and the best wall time, the
 // speed in MB/s (10^6 bytes), and the median processor time with its speed: on a shared machine the
 // processor time shows what the reader costs when other work takes turns on the cores.
+//
+// On a virtual machine most of the reader's time can be the first touch of its fresh memory
+// (the file's bytes and the tables, one page fault per 4 KiB). Run with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see the same reading on transparent huge pages.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,9 @@
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__unix__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,14 +90,28 @@ long PeakRssKiB() {
 #endif
 }
 
+// The program reads one file per process, into memory it has never touched. glibc's malloc
+// would otherwise learn from the first large blocks freed here and keep later ones in its heap,
+// so that every run after the first found its memory already mapped and looked faster than a
+// real run can be.
+void KeepLargeBlocksFresh() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 struct Timing {
     std::vector<double> wall_ms, cpu_ms;
 };
 
-// Runs `prepare` (not timed) and `step` `runs` times, timing each step in wall and processor
-// time; false when a step fails.
+// Runs `prepare` (not timed) and `step` `runs` times after a warm-up, timing each step in wall and
+// processor time; false when a step fails.
 template <class Prepare, class Step>
 bool Measure(int runs, Timing& timing, Prepare prepare, Step step) {
+    // One run first that is not counted: the file was just written and may still be on its way
+    // to the disk.
+    prepare();
+    if (!step()) return false;
     for (int run = 0; run < runs; ++run) {
         prepare();
         const auto start = Clock::now();
@@ -122,6 +143,7 @@ bool WriteFile(const std::filesystem::path& file, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksFresh();
     const Settings settings = ParseArguments(argc, argv);
     const Case cases[] = {{"OpenTempFile, ascii", false}, {"OpenTempFile, utf-8 mark", true}};
     const std::filesystem::path file = std::filesystem::temp_directory_path() /

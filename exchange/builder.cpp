@@ -76,25 +76,6 @@ void AddWithAttr(TJGdata& d, const TEntAttr& at, Adder&& add) {
     if (TEntAttr* attr = AttrOf(d, d.EntNo.back())) TJGdata::CopyEntAttr(*attr, at);
 }
 
-// Sizes and colour of a text: those of a numbered style 1 to 10, else the free style's.
-void ApplyTextStyle(const TJGdata& d, TEntText& t) {
-    t.cc = d.w_Mbs;
-    t.cn = d.w_Mjs;
-    if (d.w_Mjs >= 1 && d.w_Mjs <= 10) {
-        const TMojisyu& style = d.Mojisyu[d.w_Mjs];
-        t.mw = style.w;
-        t.mh = style.h;
-        t.md = style.d;
-        t.att.Col = style.col;
-    } else {
-        t.mw = d.w_MjsW;
-        t.mh = d.w_MjsH;
-        t.md = d.w_MjsD;
-        t.att.Col = d.w_MjsC;
-    }
-    t.fo = d.w_Font;
-}
-
 int32_t ClampedWidth(int32_t wid) {
     return wid < 0 || wid > 30000 ? 0 : wid;
 }
@@ -149,16 +130,7 @@ void TJGdata::A_Wid(int32_t wid) {
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-    if (mode == 1) col = MapCol(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (mjs == 0) {
-            mw = CurMjsW;
-            mh = CurMjsH;
-            md = CurMjsD;
-            col = CurMjsC;
-        }
-    }
+    NormalizeTextStyle(mjs, mw, mh, md, col, mode);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;
@@ -253,7 +225,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
     if (NullTextVector(ax2, ay2) || BlankText(am)) return;
     TEntText& r = AddRecord(*this, EntText, kText);
     r.no = ano < 0 || ano > 9 ? 0 : ano;
-    ApplyTextStyle(*this, r);
+    SetTextStyle(r);
     r.x1 = ax1;
     r.y1 = ay1;
     r.x2 = ax2;
@@ -273,7 +245,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     r.lin.y2 = ly2;
     SetEntAttr(r.txt.att);
     r.txt.no = 2;
-    ApplyTextStyle(*this, r.txt);
+    SetTextStyle(r.txt);
     r.txt.x1 = tx1;
     r.txt.y1 = ty1;
     r.txt.x2 = tx2;

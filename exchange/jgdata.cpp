@@ -101,4 +101,22 @@ void TJGdata::CopyEntAttr(TEntAttr& a1, const TEntAttr& a2) {
     a1 = a2;
 }
 
+void TJGdata::SetTextStyle(TEntText& t) const {
+    t.cc = w_Mbs;
+    t.cn = w_Mjs;
+    if (w_Mjs >= 1 && w_Mjs <= 10) {
+        const TMojisyu& style = Mojisyu[w_Mjs];
+        t.mw = style.w;
+        t.mh = style.h;
+        t.md = style.d;
+        t.att.Col = style.col;
+    } else {
+        t.mw = w_MjsW;
+        t.mh = w_MjsH;
+        t.md = w_MjsD;
+        t.att.Col = w_MjsC;
+    }
+    t.fo = w_Font;
+}
+
 }  // namespace g513

@@ -125,6 +125,9 @@ public:
     void SetEntNo(int32_t a_yn, int32_t a_no);
     void SetEntAttr(TEntAttr& at) const;
     static void CopyEntAttr(TEntAttr& a1, const TEntAttr& a2);
+    // A text's "cc" code, style number, sizes, colour and font from the current text style:
+    // those of a numbered style 1 to 10, else the free style's.
+    void SetTextStyle(TEntText& t) const;
 
     // ---- Reading (reader.cpp). A missing or unreadable file leaves the tables empty; the
     // result tells the two apart from a file that was read.
@@ -251,6 +254,11 @@ public:
     static int32_t ColToRGB(int32_t n);
 
 private:
+    // The text style that S_Mjs writes and A_Mjs sets: mode 1 maps the colour, and a style
+    // outside 0 to 10 falls back to the drawing's first style with its free-style values.
+    void NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                            int32_t mode) const;
+
     // ---- Per-kind emitters of the re-emission (reemit.cpp). Each writes the entity at index
     // `no` of its own table with the attribute commands it needs; an index outside the table
     // writes nothing.

@@ -478,25 +478,11 @@ class LineApplier {
     void FillText(TEntText& tx, int32_t no) const {
         jg_.SetEntAttr(tx.att);
         tx.no = no;
-        tx.cc = jg_.w_Mbs;
-        tx.cn = jg_.w_Mjs;
-        if (jg_.w_Mjs >= 1 && jg_.w_Mjs <= 10) {
-            const TMojisyu& style = jg_.Mojisyu[jg_.w_Mjs];
-            tx.mw = style.w;
-            tx.mh = style.h;
-            tx.md = style.d;
-            tx.att.Col = style.col;
-        } else {
-            tx.mw = jg_.w_MjsW;
-            tx.mh = jg_.w_MjsH;
-            tx.md = jg_.w_MjsD;
-            tx.att.Col = jg_.w_MjsC;
-        }
+        jg_.SetTextStyle(tx);
         tx.x1 = R(1);
         tx.y1 = R(2);
         tx.x2 = R(3);
         tx.y2 = R(4);
-        tx.fo = jg_.w_Font;
         tx.st = t_[5];
     }
 
@@ -709,16 +695,24 @@ LineCensus TakeCensus(std::string_view text) {
     return census;
 }
 
+template <typename T>
+void ReserveTable(std::vector<T>& table, size_t more) {
+    if (table.capacity() >= table.size() + more) return;
+    table.reserve(table.size() + more);
+    platform::PreferHugePages(table.data() + table.size(),
+                              (table.capacity() - table.size()) * sizeof(T));
+}
+
 // Sizing the big tables once spares them their regrowth, which copies every record and, worse,
 // touches twice the memory. Capacity that is never written costs address space, not memory;
 // a reservation the memory cannot give is simply skipped.
 void ReserveForLines(TJGdata& jg, std::string_view text) {
     const LineCensus census = TakeCensus(text);
     try {
-        jg.EntNo.reserve(jg.EntNo.size() + census.entities);
-        jg.EntLine.reserve(jg.EntLine.size() + census.segments);
-        jg.EntCirc.reserve(jg.EntCirc.size() + census.circles);
-        jg.EntArc.reserve(jg.EntArc.size() + census.circles);
+        ReserveTable(jg.EntNo, census.entities);
+        ReserveTable(jg.EntLine, census.segments);
+        ReserveTable(jg.EntCirc, census.circles);
+        ReserveTable(jg.EntArc, census.circles);
     } catch (const std::bad_alloc&) {
         // the tables grow as they go instead
     }

@@ -118,7 +118,8 @@ void TJGdata::S_Wid(int32_t wid) {
     w_FlgWid = false;
 }
 
-void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+void TJGdata::NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md,
+                                 int32_t& col, int32_t mode) const {
     if (mode == 1) col = MapCol(col);
     if (mjs < 0 || mjs > 10) {
         mjs = CurMjs;
@@ -129,6 +130,10 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
             col = CurMjsC;
         }
     }
+}
+
+void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+    NormalizeTextStyle(mjs, mw, mh, md, col, mode);
     // Only the free style (0) carries its sizes and colour in the command.
     const bool free_style_changed =
         mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
