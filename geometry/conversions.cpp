@@ -1,0 +1,287 @@
+// Text to number and number to text, in the exact forms of the exchange and settings files.
+// Parsing checks the grammar by hand and leaves the arithmetic to std::from_chars; printing
+// starts from std::to_chars digits and rounds them half away from zero. Nothing here consults
+// the locale, and the readers allocate nothing.
+#include "geometry/conversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace g513 {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::size_t SkipBlanks(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
+// Reads the whole of `digits` as an unsigned number in `base`; false for an empty text, any
+// other character or a value beyond 32 bits.
+bool ReadUnsigned32(std::string_view digits, int base, uint32_t& value) {
+    if (digits.empty()) return false;
+    for (char c : digits) {
+        if (base == 16 ? !IsHexDigit(c) : !IsDigit(c)) return false;
+    }
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+    return ec == std::errc() && ptr == end;
+}
+
+// Length of the hexadecimal prefix ("$", "x", "X", "0x", "0X") at the start of `text`, or 0.
+std::size_t HexPrefixLength(std::string_view text) {
+    if (text.empty()) return 0;
+    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') return 1;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return 2;
+    return 0;
+}
+
+// Length of the longest run of decimal digits at `from`.
+std::size_t DigitRun(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - from;
+}
+
+// True when `text` is exactly: digits, optionally '.' and digits (at least one digit in all),
+// then optionally 'E'/'e', a sign and at least one digit.
+bool IsUnsignedDecimalReal(std::string_view text) {
+    std::size_t i = 0;
+    std::size_t mantissaDigits = DigitRun(text, i);
+    i += mantissaDigits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        std::size_t fraction = DigitRun(text, i);
+        i += fraction;
+        mantissaDigits += fraction;
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponentDigits = DigitRun(text, i);
+        if (exponentDigits == 0) return false;
+        i += exponentDigits;
+    }
+    return i == text.size();
+}
+
+// Room for the exact decimal expansion of any double in scientific form (767 digits, the
+// point, the exponent) and a sign.
+constexpr std::size_t kExactBufferSize = 800;
+
+// Decimal digits of a finite, nonzero magnitude: digits[0 .. count) with the value
+// 0.d1 d2 ... dk x 10^exponent (the first digit is nonzero).
+struct DecimalDigits {
+    char digits[kExactBufferSize];
+    int count = 0;
+    int exponent = 0;
+};
+
+// Digits of `magnitude` (finite, > 0) with `precision` + 1 significant digits, correctly
+// rounded (ties to even on the exact binary value).
+void ScientificDigits(double magnitude, int precision, DecimalDigits& out) {
+    char buffer[kExactBufferSize];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                std::chars_format::scientific, precision);
+    const char* p = buffer;
+    out.count = 0;
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (IsDigit(*p)) out.digits[out.count++] = *p;
+    }
+    int exponent10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent10);
+    out.exponent = exponent10 + 1;
+}
+
+// Keeps the first `keep` digits (0 <= keep <= count), rounding half up on the digits given.
+// A carry out of the first digit turns the digits into "1" one decade higher.
+void RoundHalfUp(DecimalDigits& d, int keep) {
+    bool up = keep < d.count && d.digits[keep] >= '5';
+    d.count = keep;
+    if (!up) return;
+    int i = keep - 1;
+    while (i >= 0 && d.digits[i] == '9') --i;
+    if (i < 0) {
+        d.digits[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+        return;
+    }
+    ++d.digits[i];
+    d.count = i + 1;
+}
+
+void DropTrailingZeros(DecimalDigits& d) {
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+}
+
+// Digits of `magnitude` (finite, > 0) rounded to `significant` digits, halves away from zero
+// on the exact binary value. Two more digits than needed, correctly rounded, decide every case
+// except a "50" there, where the exact value may lie on either side of the half or on it.
+void RoundedSignificantDigits(double magnitude, int significant, DecimalDigits& d) {
+    ScientificDigits(magnitude, significant + 1, d);
+    if (d.digits[significant] == '5' && d.digits[significant + 1] == '0') {
+        ScientificDigits(magnitude, 766, d);
+    }
+    RoundHalfUp(d, significant);
+    DropTrailingZeros(d);
+}
+
+// General format: fixed for decimal exponents -3 to 15, else "d.dddE-5" style.
+void AppendGeneral(const DecimalDigits& d, std::string& out) {
+    const int e = d.exponent;
+    if (e >= -3 && e <= 15) {
+        if (e <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-e), '0');
+            out.append(d.digits, static_cast<std::size_t>(d.count));
+        } else if (d.count <= e) {
+            out.append(d.digits, static_cast<std::size_t>(d.count));
+            out.append(static_cast<std::size_t>(e - d.count), '0');
+        } else {
+            out.append(d.digits, static_cast<std::size_t>(e));
+            out += '.';
+            out.append(d.digits + e, static_cast<std::size_t>(d.count - e));
+        }
+        return;
+    }
+    out += d.digits[0];
+    if (d.count > 1) {
+        out += '.';
+        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+    }
+    out += 'E';
+    char buffer[8];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, e - 1);
+    out.append(buffer, result.ptr);
+}
+
+// The general format with `significant` digits, halves away from zero.
+std::string GeneralText(double value, int significant) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0) return "0";
+    DecimalDigits d;
+    RoundedSignificantDigits(std::fabs(value), significant, d);
+    std::string out;
+    if (value < 0) out += '-';
+    AppendGeneral(d, out);
+    return out;
+}
+
+}  // namespace
+
+int32_t TextToInt(std::string_view text) {
+    std::size_t i = SkipBlanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string_view rest = text.substr(i);
+    uint32_t magnitude = 0;
+    if (std::size_t prefix = HexPrefixLength(rest); prefix > 0) {
+        if (!ReadUnsigned32(rest.substr(prefix), 16, magnitude)) return 0;
+        // A 32-bit pattern: "$FFFFFFFF" is -1, and '-' negates the pattern's value.
+        uint32_t pattern = negative ? 0u - magnitude : magnitude;
+        return static_cast<int32_t>(pattern);
+    }
+    if (!ReadUnsigned32(rest, 10, magnitude)) return 0;
+    if (negative) {
+        if (magnitude > 2147483648u) return 0;
+        return static_cast<int32_t>(0u - magnitude);
+    }
+    if (magnitude > 2147483647u) return 0;
+    return static_cast<int32_t>(magnitude);
+}
+
+std::string IntToText(int32_t value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double TextToReal(std::string_view text) {
+    std::size_t i = SkipBlanks(text);
+    std::size_t numberStart = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        // from_chars takes a '-' but no '+'.
+        if (text[i] == '+') numberStart = i + 1;
+        ++i;
+    }
+    if (!IsUnsignedDecimalReal(text.substr(i))) return 0;
+    const char* end = text.data() + text.size();
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + numberStart, end, value);
+    if (ec != std::errc() || ptr != end) return 0;
+    return value;
+}
+
+std::string RealToText(double value) {
+    return GeneralText(value, 15);
+}
+
+std::string RealToFixedText(int decimals, double value) {
+    constexpr int kMaxDigits = 18;
+    if (decimals < 0 || decimals > kMaxDigits) decimals = 2;
+    if (std::isnan(value) || std::fabs(value) >= 1e18) return GeneralText(value, kMaxDigits);
+
+    std::string out;
+    DecimalDigits d;
+    int integerDigits = 0;  // digits before the point, none when the value is below 1
+    bool zero = value == 0;
+    if (!zero) {
+        ScientificDigits(std::fabs(value), kMaxDigits - 1, d);
+        // Rounding at the last decimal may fall before the first digit (keep 0: the value
+        // becomes one unit of the last decimal or nothing) or far before it (keep < 0).
+        int keep = d.exponent + decimals;
+        if (keep < 0) {
+            zero = true;
+        } else if (keep < d.count) {
+            RoundHalfUp(d, keep);
+            zero = d.count == 0;
+        }
+        integerDigits = d.exponent > 0 ? d.exponent : 0;
+    }
+    if (zero) {
+        out += '0';
+        if (decimals > 0) {
+            out += '.';
+            out.append(static_cast<std::size_t>(decimals), '0');
+        }
+        return out;
+    }
+    if (value < 0) out += '-';
+    // Digit at decimal position p (p = 1 is the first digit after the point, p <= 0 the
+    // integer digits) is d.digits[exponent - 1 + p], 0 outside the digits held.
+    auto digitAt = [&d](int index) {
+        return index >= 0 && index < d.count ? d.digits[index] : '0';
+    };
+    if (integerDigits == 0) {
+        out += '0';
+    } else {
+        for (int k = 0; k < integerDigits; ++k) out += digitAt(k);
+    }
+    if (decimals > 0) {
+        out += '.';
+        for (int p = 1; p <= decimals; ++p) out += digitAt(d.exponent - 1 + p);
+    }
+    return out;
+}
+
+}  // namespace g513

@@ -1,0 +1,197 @@
+// Crossings of two whole ellipses, found numerically: the distance of one ellipse from the
+// other is sampled along the first one's parameter angle, each local minimum is narrowed down
+// by finer sampling, and the minima at practically zero distance are the crossings.
+#include "geometry/ellipse.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "geometry/plane.h"
+
+namespace g513 {
+
+namespace {
+
+// One local minimum of the distance along the scanned ellipse.
+struct TAngleBetween {
+    bool fl;     // still a candidate: no finer minimum found beneath it
+    int32_t Lv;  // refinement level, 0 for the coarse scan
+    double an;   // parameter angle, radians
+    double de;   // distance from the other ellipse at `an`
+};
+
+constexpr double kSameTolerance = 1e-10;
+constexpr double kCoarseStep = 0.08726646259971647;      // 5 degrees
+constexpr int kCoarseSamples = 74;                       // -5 .. 360 degrees
+constexpr double kRefineBaseStep = 0.17453292519943295;  // 10 degrees, divided per level
+constexpr int kRefineSamples = 13;                       // -6 .. +6 steps about the minimum
+constexpr int32_t kDeepestLevel = 14;
+constexpr std::size_t kLastWalkedIndex = 5000;
+constexpr double kCrossingDistance = 1e-10;
+constexpr int kMaxCrossings = 4;
+
+struct Ellipse {
+    double cx, cy, r, he, ka;
+};
+
+// Semi-axes ordered so that `major` >= `minor` for a positive radius and flatness.
+struct SemiAxes {
+    double major, minor;
+};
+
+SemiAxes SemiAxesOf(const Ellipse& e) {
+    SemiAxes axes{e.r, e.r * e.he};
+    if (e.he > 1) SwapReal(axes.major, axes.minor);
+    return axes;
+}
+
+bool HasExtent(const Ellipse& e) {
+    return e.r > 0 && e.he > 0;
+}
+
+// Ellipses that provably do not cross, or that coincide or nest about one centre: no scan.
+bool CannotCross(const Ellipse& e1, const Ellipse& e2) {
+    const SemiAxes a1 = SemiAxesOf(e1);
+    const SemiAxes a2 = SemiAxesOf(e2);
+    const double d = Distance(e1.cx, e1.cy, e2.cx, e2.cy);
+    if (a1.major + a2.major + kSameTolerance < d) return true;
+    if (d <= kSameTolerance) {
+        if (std::fabs(e1.he - 1) <= kSameTolerance && std::fabs(e2.he - 1) <= kSameTolerance) {
+            return true;
+        }
+        const double g = std::fabs(e1.ka - e2.ka);
+        if (std::fabs(e1.he - e2.he) <= kSameTolerance &&
+            (g <= kSameTolerance || std::fabs(g - 2 * PI) <= kSameTolerance ||
+             std::fabs(g - 4 * PI) <= kSameTolerance)) {
+            return true;
+        }
+    }
+    if (a1.major < a2.minor && a2.minor - a1.major - kSameTolerance > d) return true;
+    if (a1.minor > a2.major && a1.minor - a2.major - kSameTolerance > d) return true;
+    return false;
+}
+
+double DistanceAt(double t, const Ellipse& scanned, const Ellipse& other) {
+    return EllipsePointDistance(t, scanned.cx, scanned.cy, scanned.r, scanned.he, scanned.ka,
+                                other.cx, other.cy, other.r, other.he, other.ka);
+}
+
+// Samples the distance `samples` times from `start` in steps of `step` and appends every
+// strict local minimum among the samples (never the first or last) at level `level`.
+// Returns whether any was found.
+bool AppendStrictMinima(double start, double step, int samples, int32_t level,
+                        const Ellipse& scanned, const Ellipse& other,
+                        std::vector<TAngleBetween>& list) {
+    bool found = false;
+    double earlier = 0;
+    double middle = 0;
+    double t = start;
+    for (int i = 1; i <= samples; ++i) {
+        const double latest = DistanceAt(t, scanned, other);
+        if (i >= 3 && earlier > middle && middle < latest) {
+            list.push_back({true, level, t - step, middle});
+            found = true;
+        }
+        earlier = middle;
+        middle = latest;
+        t += step;
+    }
+    return found;
+}
+
+void RefineMinima(const Ellipse& scanned, const Ellipse& other, std::vector<TAngleBetween>& list) {
+    for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
+        const TAngleBetween entry = list[i];
+        if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
+        double step = kRefineBaseStep;
+        for (int32_t k = 0; k <= entry.Lv; ++k) step = step * 0.1;
+        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, scanned,
+                               other, list)) {
+            list[i].fl = false;
+        }
+    }
+}
+
+void PointOfScanned(const Ellipse& e, double an, double& x, double& y) {
+    x = e.r * std::cos(an);
+    y = e.r * e.he * std::sin(an);
+    if (std::fabs(e.ka) > 1e-14) RotatePoint(x, y, 0, 0, e.ka, x, y);
+    x = x + e.cx;
+    y = y + e.cy;
+}
+
+}  // namespace
+
+void SwapReal(double& a, double& b) {
+    const double kept = a;
+    a = b;
+    b = kept;
+}
+
+bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2) {
+    static constexpr double kTolerances[] = {1,    0.1,  0.01,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
+                                             1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
+    const double tol = digits >= 0 && digits <= 14 ? kTolerances[digits] : 1e-10;
+    return std::fabs(x2 - x1) <= tol && std::fabs(y2 - y1) <= tol;
+}
+
+double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
+                            double cx2, double cy2, double r2, double he2, double ka2) {
+    double x = r1 * std::cos(t);
+    double y = r1 * he1 * std::sin(t);
+    if (std::fabs(ka1) > kSameTolerance) RotatePoint(x, y, 0, 0, ka1, x, y);
+    x = x + cx1;
+    y = y + cy1;
+    if (std::fabs(ka2) > kSameTolerance) RotatePoint(x, y, cx2, cy2, -ka2, x, y);
+    const double dx = x - cx2;
+    const double dy = y - cy2;
+    const double u = VectorAngle(dx, dy / he2);
+    const double ex = r2 * std::cos(u);
+    const double ey = r2 * he2 * std::sin(u);
+    return Distance(dx, dy, ex, ey);
+}
+
+// A radius or flatness of 0 or below (or NaN) on either ellipse gives no crossing before any
+// division by the flatness: such a shape has no inside, and the scan would be meaningless.
+int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
+                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
+                         double ka1, double cx2, double cy2, double r2, double he2, double ka2) {
+    double* xs[kMaxCrossings] = {&x1, &x2, &x3, &x4};
+    double* ys[kMaxCrossings] = {&y1, &y2, &y3, &y4};
+    for (int k = 0; k < kMaxCrossings; ++k) *xs[k] = *ys[k] = 0;
+
+    Ellipse first{cx1, cy1, r1, he1, ka1};
+    Ellipse second{cx2, cy2, r2, he2, ka2};
+    if (!HasExtent(first) || !HasExtent(second)) return 0;
+    if (CannotCross(first, second)) return 0;
+    // Scan the ellipse with the larger radius.
+    if (first.r < second.r) std::swap(first, second);
+
+    std::vector<TAngleBetween> list;
+    list.reserve(100);
+    AppendStrictMinima(-kCoarseStep, kCoarseStep, kCoarseSamples, 0, first, second, list);
+    RefineMinima(first, second, list);
+
+    int count = 0;
+    for (const TAngleBetween& entry : list) {
+        if (count == kMaxCrossings) break;
+        if (!entry.fl || !(entry.de < kCrossingDistance)) continue;
+        double x = 0;
+        double y = 0;
+        PointOfScanned(first, entry.an, x, y);
+        bool distinct = true;
+        for (int k = 0; k < count && distinct; ++k) {
+            distinct = !SamePointTol(7, x, y, *xs[k], *ys[k]);
+        }
+        if (!distinct) continue;
+        *xs[count] = x;
+        *ys[count] = y;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace g513

@@ -1,0 +1,151 @@
+// Plane geometry on points, segments, circles and flattened, tilted circles. Each expression
+// keeps its order of operations: the gap search compares these results to the last bit.
+#include "geometry/plane.h"
+
+#include <cmath>
+
+namespace g513 {
+
+namespace {
+
+constexpr double kSameTolerance = 1e-10;
+constexpr double kNullVector = 1e-14;
+constexpr double kFullTurn = 2 * PI;  // 6.28318530717958
+
+// Beyond this many degrees the folding loops would take long (and beyond 2^56 never end);
+// std::fmod gives the loops' own result, as every step they take is exact.
+constexpr double kLoopLimitDeg = 36000;
+
+}  // namespace
+
+double RotateX(double x, double y, double cx, double cy, double a) {
+    return cx + std::cos(a) * (x - cx) - std::sin(a) * (y - cy);
+}
+
+double RotateY(double x, double y, double cx, double cy, double a) {
+    return cy + std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
+}
+
+void RotatePoint(double x, double y, double cx, double cy, double a, double& rx, double& ry) {
+    const double turnedX = RotateX(x, y, cx, cy, a);
+    const double turnedY = RotateY(x, y, cx, cy, a);
+    rx = turnedX;
+    ry = turnedY;
+}
+
+void RotatePointDeg(double x, double y, double cx, double cy, double a, double& rx, double& ry) {
+    RotatePoint(x, y, cx, cy, a * DegToRad, rx, ry);
+}
+
+double VectorAngle(double dx, double dy) {
+    if (std::fabs(dx) < kNullVector && std::fabs(dy) < kNullVector) return 0;
+    double t = std::atan2(dy, dx);
+    if (SameReal(t, 0)) return 0;
+    if (t < 0) t += kFullTurn;
+    return t;
+}
+
+double NormalizeDeg(double a) {
+    if (!std::isfinite(a)) return 0;
+    if (std::fabs(a) > kLoopLimitDeg) a = std::fmod(a, 360.0);
+    while (a < 0) a += 360;
+    while (a >= 360) a -= 360;
+    if (std::fabs(a) <= kSameTolerance || std::fabs(std::fabs(a) - 360) <= kSameTolerance) {
+        return 0;
+    }
+    return a;
+}
+
+double Distance(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void ArcPointAt(double cx, double cy, double r, double f, double t, double phi, double& px,
+                double& py) {
+    px = cx;
+    py = cy;
+    if (r <= kSameTolerance || f <= kSameTolerance) return;
+    const double x = cx + r * std::cos(phi * DegToRad);
+    const double y = cy + r * f * std::sin(phi * DegToRad);
+    RotatePointDeg(x, y, cx, cy, t, px, py);
+}
+
+bool SameReal(double a, double b) {
+    return std::fabs(b - a) <= kSameTolerance;
+}
+
+bool SamePoint(double x1, double y1, double x2, double y2) {
+    return SameReal(x1, x2) && SameReal(y1, y2);
+}
+
+int PointOnPolarSegment(double x0, double y0, double len, double ang, double px, double py) {
+    double rx = 0;
+    double ry = 0;
+    RotatePoint(px, py, x0, y0, -ang, rx, ry);
+    if (!SameReal(y0, ry)) return 0;
+    if (SameReal(x0, rx)) return 1;
+    if (SameReal(x0 + len, rx)) return 2;
+    if (x0 < rx && rx < x0 + len) return 3;
+    return 0;
+}
+
+int PointOnSegment(double x1, double y1, double x2, double y2, double px, double py) {
+    return PointOnPolarSegment(x1, y1, Distance(x1, y1, x2, y2), VectorAngle(x2 - x1, y2 - y1), px,
+                               py);
+}
+
+// The discriminant r^2 - d^2 is rounded to whole steps of 1e-10 in double: an integer cast
+// would overflow for ordinary radii. A NaN discriminant counts as a miss.
+int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                    double& ax, double& ay, double& bx, double& by) {
+    const double theta = VectorAngle(x2 - x1, y2 - y1);
+    const double d = RotateY(x1, y1, cx, cy, -theta) - cy;
+    const double s = r * r - d * d;
+    const double n = std::trunc(s / 1e-10 + 0.5);
+    if (!(n >= 0)) return 0;
+    int count = 1;
+    double u = 0;
+    if (n >= 1) {
+        u = std::sqrt(s);
+        count = 2;
+    }
+    const double c = std::cos(theta);
+    const double sn = std::sin(theta);
+    ax = cx + u * c - d * sn;
+    ay = cy + u * sn + d * c;
+    bx = cx - u * c - d * sn;
+    by = cy - u * sn + d * c;
+    return count;
+}
+
+// A flatness of 0 squeezes the shape to a segment, which no line crosses in two defined
+// points: 0 crossings, the outputs holding the line's points as for any miss. A negative
+// flatness describes the same ellipse traced the other way and is computed as written.
+int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                     double f, double t, double& ax, double& ay, double& bx, double& by) {
+    if (std::fabs(r) < kSameTolerance || f == 0) {
+        ax = x1;
+        ay = y1;
+        bx = x2;
+        by = y2;
+        return 0;
+    }
+    const double u1 = RotateX(x1 - cx, y1 - cy, 0, 0, -t);
+    const double w1 = RotateY(x1 - cx, y1 - cy, 0, 0, -t) / f;
+    const double u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -t);
+    const double w2 = RotateY(x2 - cx, y2 - cy, 0, 0, -t) / f;
+    double au = u1;
+    double aw = w1;
+    double bu = u2;
+    double bw = w2;
+    const int n = LineCircleCross(u1, w1, u2, w2, 0, 0, r, au, aw, bu, bw);
+    ax = cx + RotateX(au, aw * f, 0, 0, t);
+    ay = cy + RotateY(au, aw * f, 0, 0, t);
+    bx = cx + RotateX(bu, bw * f, 0, 0, t);
+    by = cy + RotateY(bu, bw * f, 0, 0, t);
+    return n;
+}
+
+}  // namespace g513

@@ -1,0 +1,203 @@
+// Crossings of two whole ellipses: the helpers, the quick rejections, the numerical search on
+// known configurations, and degenerate shapes that must neither divide by zero nor loop.
+#include "geometry/ellipse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "geometry/plane.h"
+
+namespace g513 {
+namespace {
+
+TEST(SwapReal, ExchangesTheValues) {
+    double a = 1.5;
+    double b = -2;
+    SwapReal(a, b);
+    EXPECT_EQ(a, -2);
+    EXPECT_EQ(b, 1.5);
+}
+
+TEST(SamePointTol, ToleranceByDigitsWithInclusiveBound) {
+    EXPECT_TRUE(SamePointTol(0, 0, 0, 1, -1));
+    EXPECT_FALSE(SamePointTol(0, 0, 0, 1.0000001, 0));
+    EXPECT_TRUE(SamePointTol(7, 3, 4, 3 + 0.9e-7, 4 - 0.9e-7));
+    EXPECT_FALSE(SamePointTol(7, 3, 4, 3 + 1.1e-7, 4));
+    EXPECT_FALSE(SamePointTol(7, 3, 4, 3, 4 + 1.1e-7));
+    EXPECT_TRUE(SamePointTol(14, 0, 0, 1e-14, 1e-14));
+    EXPECT_FALSE(SamePointTol(14, 0, 0, 2e-14, 0));
+    // Any other count means 1e-10.
+    for (int digits : {-1, 15, 100}) {
+        EXPECT_TRUE(SamePointTol(digits, 0, 0, 1e-10, 0)) << digits;
+        EXPECT_FALSE(SamePointTol(digits, 0, 0, 2e-10, 0)) << digits;
+    }
+}
+
+TEST(EllipsePointDistance, AlongTheRayFromTheSecondCentre) {
+    // Circle r 10 about the origin against a circle r 4 about the origin: 6 everywhere.
+    EXPECT_EQ(EllipsePointDistance(0, 0, 0, 10, 1, 0, 0, 0, 4, 1, 0), 6);
+    EXPECT_NEAR(EllipsePointDistance(1.0, 0, 0, 10, 1, 0, 0, 0, 4, 1, 0), 6, 1e-14);
+    // Top of the first circle against an ellipse r 4, flatness 0.5: its top is at height 2.
+    EXPECT_NEAR(EllipsePointDistance(PI / 2, 0, 0, 10, 1, 0, 0, 0, 4, 0.5, 0), 8, 1e-13);
+    // The same ellipse tilted upright: its far end (4 along its own x) lies at height 4.
+    EXPECT_NEAR(EllipsePointDistance(PI / 2, 0, 0, 10, 1, 0, 0, 0, 4, 0.5, PI / 2), 6, 1e-13);
+    // A tilted, flattened first ellipse whose point lies on the second: 0.
+    EXPECT_NEAR(EllipsePointDistance(0, 5, 5, 2, 0.5, PI / 2, 5, 0, 7, 1, 0), 0, 1e-13);
+}
+
+struct Points {
+    int count = 0;
+    double x[4] = {9, 9, 9, 9};
+    double y[4] = {9, 9, 9, 9};
+};
+
+Points Cross(double cx1, double cy1, double r1, double he1, double ka1, double cx2, double cy2,
+             double r2, double he2, double ka2) {
+    Points p;
+    p.count = EllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3],
+                                   cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+    return p;
+}
+
+void ExpectUnusedOutputsZero(const Points& p) {
+    for (int k = p.count; k < 4; ++k) {
+        EXPECT_EQ(p.x[k], 0) << k;
+        EXPECT_EQ(p.y[k], 0) << k;
+    }
+}
+
+TEST(EllipseIntersections, TwoCircles) {
+    Points p = Cross(0, 0, 10, 1, 0, 15, 0, 10, 1, 0);
+    ASSERT_EQ(p.count, 2);
+    EXPECT_NEAR(p.x[0], 7.5, 1e-9);
+    EXPECT_NEAR(p.y[0], std::sqrt(43.75), 1e-9);
+    EXPECT_NEAR(p.x[1], 7.5, 1e-9);
+    EXPECT_NEAR(p.y[1], -std::sqrt(43.75), 1e-9);
+    ExpectUnusedOutputsZero(p);
+}
+
+TEST(EllipseIntersections, EllipseAndCircleAboutOneCentreInScanOrder) {
+    const double x = std::sqrt(52);
+    const double y = std::sqrt(12);
+    const double expected[4][2] = {{x, y}, {-x, y}, {-x, -y}, {x, -y}};
+    Points p = Cross(0, 0, 10, 0.5, 0, 0, 0, 8, 1, 0);
+    ASSERT_EQ(p.count, 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(p.x[k], expected[k][0], 1e-9) << k;
+        EXPECT_NEAR(p.y[k], expected[k][1], 1e-9) << k;
+    }
+}
+
+TEST(EllipseIntersections, ScansTheLargerRadiusWhicheverComesFirst) {
+    // A small circle on the bottom of a large one. Along the large circle the crossing with
+    // negative x comes first (about 253 degrees), along the small one the other (about 9).
+    const double y = -9.55;
+    const double x = std::sqrt(100 - y * y);
+    for (bool smallFirst : {true, false}) {
+        Points p = smallFirst ? Cross(0, -10, 3, 1, 0, 0, 0, 10, 1, 0)
+                              : Cross(0, 0, 10, 1, 0, 0, -10, 3, 1, 0);
+        ASSERT_EQ(p.count, 2) << smallFirst;
+        EXPECT_NEAR(p.x[0], -x, 1e-9) << smallFirst;
+        EXPECT_NEAR(p.y[0], y, 1e-9) << smallFirst;
+        EXPECT_NEAR(p.x[1], x, 1e-9) << smallFirst;
+        EXPECT_NEAR(p.y[1], y, 1e-9) << smallFirst;
+    }
+}
+
+// Residual of (x, y) against the implicit equation of an ellipse, scaled to a length.
+double OffEllipse(double x, double y, double cx, double cy, double r, double he, double ka) {
+    double u = 0;
+    double w = 0;
+    RotatePoint(x, y, cx, cy, -ka, u, w);
+    u -= cx;
+    w -= cy;
+    return std::fabs(std::sqrt(u * u + (w / he) * (w / he)) - r);
+}
+
+TEST(EllipseIntersections, TiltedEllipsesCrossOnBothCurves) {
+    struct Case {
+        double e1[5];
+        double e2[5];
+        int count;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 0.5, PI / 2}, {0, 0, 8, 1, 0}, 4},
+        {{1, 2, 10, 0.4, 0.3}, {3, 1, 9, 0.6, 1.2}, 4},
+        {{0, 0, 6, 0.5, 0.7}, {8, 1, 5, 1, 0}, 2},
+        {{-2, 0, 5, 2, 0}, {2, 0, 5, 2, 0}, 2},  // flatness above 1
+    };
+    for (const Case& c : cases) {
+        const double* a = c.e1;
+        const double* b = c.e2;
+        Points p = Cross(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]);
+        ASSERT_EQ(p.count, c.count);
+        for (int k = 0; k < p.count; ++k) {
+            EXPECT_LT(OffEllipse(p.x[k], p.y[k], a[0], a[1], a[2], a[3], a[4]), 1e-8) << k;
+            EXPECT_LT(OffEllipse(p.x[k], p.y[k], b[0], b[1], b[2], b[3], b[4]), 1e-8) << k;
+            for (int j = 0; j < k; ++j) {
+                EXPECT_FALSE(SamePointTol(7, p.x[k], p.y[k], p.x[j], p.y[j])) << j << ", " << k;
+            }
+        }
+        ExpectUnusedOutputsZero(p);
+    }
+}
+
+TEST(EllipseIntersections, TouchingCirclesReportTheTouchingPoint) {
+    Points p = Cross(0, 0, 5, 1, 0, 10, 0, 5, 1, 0);
+    ASSERT_GE(p.count, 1);
+    for (int k = 0; k < p.count; ++k) {
+        EXPECT_NEAR(p.x[k], 5, 1e-4) << k;
+        EXPECT_NEAR(p.y[k], 0, 1e-4) << k;
+    }
+}
+
+TEST(EllipseIntersections, QuickRejections) {
+    struct Case {
+        const char* what;
+        double e1[5];
+        double e2[5];
+    };
+    const Case cases[] = {
+        {"concentric circles", {1, 1, 5, 1, 0}, {1, 1, 7, 1, 0}},
+        {"the same circle", {1, 1, 5, 1, 0}, {1, 1, 5, 1, 0}},
+        {"the same ellipse", {0, 0, 5, 0.5, 0.3}, {0, 0, 5, 0.5, 0.3}},
+        {"scaled copies", {0, 0, 5, 0.5, 0.3}, {0, 0, 7, 0.5, 0.3}},
+        {"tilts a turn apart", {0, 0, 5, 0.5, 0.3}, {0, 0, 5, 0.5, 0.3 + 2 * PI}},
+        {"tilts two turns apart", {0, 0, 5, 0.5, 0.3 + 4 * PI}, {0, 0, 5, 0.5, 0.3}},
+        {"far apart", {0, 0, 5, 0.5, 0}, {20, 0, 5, 1, 0}},
+        {"first inside the second", {0, 0, 3, 0.5, 0}, {1, 0, 10, 0.8, 0}},
+        {"second inside the first", {1, 0, 10, 0.8, 0}, {0, 0, 3, 0.5, 0}},
+    };
+    for (const Case& c : cases) {
+        const double* a = c.e1;
+        const double* b = c.e2;
+        Points p = Cross(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]);
+        EXPECT_EQ(p.count, 0) << c.what;
+        ExpectUnusedOutputsZero(p);
+    }
+}
+
+TEST(EllipseIntersections, DegenerateShapesGiveNoPoints) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double r1, he1, r2, he2;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 1},    {5, 1, 0, 1},    {0, 1, 5, 1},   {5, 0, 4, 1},   {5, 1, 4, 0},
+        {5, -0.5, 4, 1}, {5, 1, 4, -0.5}, {-5, 1, 4, 1},  {5, 1, -4, 1},  {nan, 1, 4, 1},
+        {5, nan, 4, 1},  {5, 1, 4, nan},  {inf, 1, 4, 1}, {5, 1, 4, inf},
+    };
+    for (const Case& c : cases) {
+        Points p = Cross(0, 0, c.r1, c.he1, 0, 3, 0, c.r2, c.he2, 0);
+        EXPECT_EQ(p.count, 0) << c.r1 << ", " << c.he1 << ", " << c.r2 << ", " << c.he2;
+        ExpectUnusedOutputsZero(p);
+    }
+}
+
+}  // namespace
+}  // namespace g513
