@@ -37,6 +37,13 @@ struct PassReport {
     std::string save_error;
 };
 
+// The pass without its save: afterwards the response is complete in JG's command buffer and
+// `written` (when given) holds the candidates that became line commands, in their order. For a
+// caller that must do more before anything reaches the disk.
+PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+                                const StatusSink& status, SearchAlgorithm algorithm,
+                                CandidateList* written = nullptr);
+
 // Runs the pass on `JG` (read and reset by S_Init) with the bounds ll1, ll2 and saves the
 // response over `response_path`. `sl` must be empty; it holds the candidates afterwards.
 PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,

@@ -1,0 +1,30 @@
+// The command line of the `gapfill` batch command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gapfill/pass.h"
+
+namespace g513 {
+
+struct GapfillOptions {
+    std::string min_text = "0.000001";  // as a user would type it into the dialog
+    std::string max_text = "1";
+    std::string file;
+    std::string output;  // empty: the response goes over `file`
+    std::string svg;     // empty: no picture
+    SearchAlgorithm algorithm = SearchAlgorithm::indexed;
+    bool stats = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+extern const char* const kGapfillUsage;
+
+// Reads the arguments (without the program name). False with `error` set for an unknown
+// option, an option without its value, an unknown algorithm, or not exactly one FILE.
+bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& options,
+                      std::string& error);
+
+}  // namespace g513

@@ -1,0 +1,105 @@
+// The gap-filling pass: header commands, the line loop and the arc loop with their progress
+// captions, the count, the containment filter, the line commands and the save.
+#include "gapfill/pass.h"
+
+#include <chrono>
+
+#include "gapfill/gap_search.h"
+#include "geometry/conversions.h"
+
+namespace g513 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Show(const StatusSink& status, const std::string& text) {
+    if (status) status(text);
+}
+
+// Progress is shown after the 1st, 51st, 101st ... hit, not at every one.
+bool IsProgressHit(int32_t hits) {
+    return hits % 50 == 1;
+}
+
+std::string ProgressCaption(std::string_view kind, int32_t hits, int32_t total) {
+    return std::string(kind) + "処理中です（" + IntToText(hits) + "/" + IntToText(total) + ")";
+}
+
+void AppendHeader(TJGdata& JG) {
+    JG.SendMem("bz");
+    JG.S_LGrp(JG.CurLGrp);
+    JG.S_Lay(JG.CurLay);
+    JG.S_Col(JG.CurCol, 0);
+    JG.S_Ltp(JG.CurLtp, 0);
+    JG.S_Wid(JG.CurWid);
+}
+
+}  // namespace
+
+PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+                                const StatusSink& status, SearchAlgorithm algorithm,
+                                CandidateList* written) {
+    PassReport report;
+    const int32_t line_count = JG.EntLineN();
+    const int32_t arc_count = JG.EntArcN();
+    report.lines = line_count;
+    report.circles = JG.EntCircN();
+    report.arcs = arc_count;
+
+    AppendHeader(JG);
+
+    const auto search_start = Clock::now();
+    const std::unique_ptr<GapSearch> search = MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl);
+    int32_t line_hits = 0;
+    for (int32_t j = 0; j < line_count; ++j) {
+        if (!search->FindLineEndGaps(j, line_count)) continue;
+        ++line_hits;
+        if (IsProgressHit(line_hits)) {
+            Show(status, ProgressCaption("[線分]", line_hits, line_count));
+        }
+    }
+    int32_t arc_hits = 0;
+    for (int32_t k = 0; k < arc_count; ++k) {
+        if (!search->FindArcEndGaps(k, line_count)) continue;
+        ++arc_hits;
+        if (IsProgressHit(arc_hits)) Show(status, ProgressCaption("[円弧]", arc_hits, arc_count));
+    }
+    report.hits = line_hits + arc_hits;
+    Show(status, "処理データ数：" + IntToText(report.hits));
+    report.search_ms = MillisecondsSince(search_start);
+    report.candidates = static_cast<int32_t>(sl.size());
+
+    const auto filter_start = Clock::now();
+    const std::vector<bool> keep = search->UncontainedCandidates();
+    report.filter_ms = MillisecondsSince(filter_start);
+
+    const auto write_start = Clock::now();
+    for (size_t k = 0; k < sl.size(); ++k) {
+        if (!keep[k]) continue;
+        const T2pField& c = sl[k];
+        const int32_t before = JG.t_MemN();
+        JG.S_Line(c.x1, c.y1, c.x2, c.y2);
+        if (JG.t_MemN() == before) continue;  // too short to be sent
+        ++report.written;
+        if (written) written->push_back(c);
+    }
+    report.write_ms = MillisecondsSince(write_start);
+    return report;
+}
+
+PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+                          std::string_view response_path, const StatusSink& status,
+                          SearchAlgorithm algorithm) {
+    PassReport report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
+    const auto save_start = Clock::now();
+    report.saved = JG.SaveTempFile(response_path, &report.save_error);
+    report.write_ms += MillisecondsSince(save_start);
+    return report;
+}
+
+}  // namespace g513
