@@ -1,48 +1,42 @@
-// The process-wide state of the write-fault seam. A mutex keeps it sound should a test write
-// from several threads; without an installed fault every query is one check of an empty slot.
+// The process-wide state of the write-fault seam. Tests install and remove faults while no write
+// is running; the hit count may be bumped by writes on any thread. Without an installed fault
+// every query is one check of an empty slot.
 #include "platform/fault_injection.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace g513::platform {
 
 namespace {
 
-struct State {
-    std::mutex mutex;
-    std::optional<WriteFault> fault;
-    int hits = 0;
-};
+std::optional<WriteFault>& InstalledFault() {
+    static std::optional<WriteFault> fault;
+    return fault;
+}
 
-State& TheState() {
-    static State state;
-    return state;
+std::atomic<int>& Hits() {
+    static std::atomic<int> hits{0};
+    return hits;
 }
 
 }  // namespace
 
 void SetWriteFault(std::optional<WriteFault> fault) {
-    State& state = TheState();
-    const std::lock_guard lock(state.mutex);
-    state.fault = std::move(fault);
-    state.hits = 0;
+    InstalledFault() = std::move(fault);
+    Hits() = 0;
 }
 
 int WriteFaultHits() {
-    State& state = TheState();
-    const std::lock_guard lock(state.mutex);
-    return state.hits;
+    return Hits();
 }
 
 std::optional<WriteFault> fault_injection::Take(std::string_view target, WriteStep step) {
-    State& state = TheState();
-    const std::lock_guard lock(state.mutex);
-    if (!state.fault || state.fault->step != step ||
-        !target.ends_with(state.fault->target_ending)) {
+    const std::optional<WriteFault>& fault = InstalledFault();
+    if (!fault || fault->step != step || !target.ends_with(fault->target_ending)) {
         return std::nullopt;
     }
-    ++state.hits;
-    return state.fault;
+    ++Hits();
+    return fault;
 }
 
 }  // namespace g513::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +49,12 @@ class WriteFaults : public ::testing::Test {
     fs::path dir_;
 };
 
+WriteFault FailAt(WriteStep step) {
+    WriteFault fault;
+    fault.step = step;
+    return fault;
+}
+
 struct StepCase {
     WriteStep step;
     std::string reason;  // what the error text says
@@ -65,7 +72,7 @@ TEST_F(WriteFaults, EachFailingStepLeavesTheTargetAndNoTemporaryFile) {
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.reason);
         std::ofstream(target, std::ios::binary) << "the host's file\r\n";
-        const ScopedWriteFault fault({.step = c.step});
+        const ScopedWriteFault fault(FailAt(c.step));
         std::string error;
         EXPECT_FALSE(WriteFileAtomically(target, "the whole response\r\n", &error));
         EXPECT_EQ(WriteFaultHits(), 1);
@@ -77,7 +84,9 @@ TEST_F(WriteFaults, EachFailingStepLeavesTheTargetAndNoTemporaryFile) {
 
 TEST_F(WriteFaults, DiskFullPartWayWritesSomeBytesThenFailsAndCleansUp) {
     const std::string target = PathOf("a.dat");
-    const ScopedWriteFault fault({.step = WriteStep::write, .bytes_before_failure = 5});
+    WriteFault diskFull = FailAt(WriteStep::write);
+    diskFull.bytes_before_failure = 5;
+    const ScopedWriteFault fault(diskFull);
     std::string error;
     EXPECT_FALSE(WriteFileAtomically(target, "0123456789", &error));
     EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
@@ -86,14 +95,18 @@ TEST_F(WriteFaults, DiskFullPartWayWritesSomeBytesThenFailsAndCleansUp) {
 }
 
 TEST_F(WriteFaults, OwnErrorCodeIsReported) {
-    const ScopedWriteFault fault({.step = WriteStep::flush, .error = EROFS});
+    WriteFault readOnly = FailAt(WriteStep::flush);
+    readOnly.error = EROFS;
+    const ScopedWriteFault fault(readOnly);
     std::string error;
     EXPECT_FALSE(WriteFileAtomically(PathOf("a.txt"), "x", &error));
     EXPECT_NE(error.find(std::strerror(EROFS)), std::string::npos) << error;
 }
 
 TEST_F(WriteFaults, OnlyTargetsWithTheGivenEndingFail) {
-    const ScopedWriteFault fault({.step = WriteStep::rename, .target_ending = ".dat"});
+    WriteFault settingsOnly = FailAt(WriteStep::rename);
+    settingsOnly.target_ending = ".dat";
+    const ScopedWriteFault fault(settingsOnly);
     EXPECT_TRUE(WriteFileAtomically(PathOf("JWC_TEMP.TXT"), "response", nullptr));
     EXPECT_EQ(WriteFaultHits(), 0);
     EXPECT_FALSE(WriteFileAtomically(PathOf("g513.dat"), "settings", nullptr));
@@ -104,7 +117,7 @@ TEST_F(WriteFaults, OnlyTargetsWithTheGivenEndingFail) {
 TEST_F(WriteFaults, RemovedFaultLetsWritesSucceedAgain) {
     const std::string target = PathOf("a.txt");
     {
-        const ScopedWriteFault fault({.step = WriteStep::create_temp});
+        const ScopedWriteFault fault(FailAt(WriteStep::create_temp));
         EXPECT_FALSE(WriteFileAtomically(target, "x", nullptr));
     }
     EXPECT_TRUE(WriteFileAtomically(target, "x", nullptr));
