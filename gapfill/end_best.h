@@ -1,0 +1,73 @@
+// The best target of one end for a search that visits the offers in any order. The literal
+// search keeps the first offer of the smallest distance in its fixed order of offers; giving
+// every offer its place in that order as a key, the same target is the smallest (distance, key)
+// pair, whatever the order of the visits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "gapfill/end_target.h"
+#include "geometry/plane.h"
+
+namespace g513 {
+
+// The place of an offer in the literal order: lines before circles before arcs, lower table
+// index first, then the offer's position within its entity (first point before second,
+// crossing 1 before crossing 2 ...).
+enum class TargetKind : uint64_t { line = 0, circle = 1, arc = 2 };
+
+inline constexpr uint64_t OfferKey(TargetKind kind, int32_t index, int sub) {
+    return (static_cast<uint64_t>(kind) << 56) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(index)) << 8) |
+           static_cast<uint64_t>(sub);
+}
+inline constexpr TargetKind KeyKind(uint64_t key) { return static_cast<TargetKind>(key >> 56); }
+inline constexpr int32_t KeyIndex(uint64_t key) {
+    return static_cast<int32_t>((key >> 8) & 0xffffffffu);
+}
+
+// The distances an offer must have to pass the bounds, with their slack. A NaN bound rejects
+// nothing on its side (a comparison with NaN is false), so it widens to infinity here.
+struct DistanceWindow {
+    double lo, hi;
+    explicit DistanceWindow(const GapBounds& b)
+        : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
+        if (std::isnan(lo)) lo = -std::numeric_limits<double>::infinity();
+        if (std::isnan(hi)) hi = std::numeric_limits<double>::infinity();
+    }
+};
+
+struct EndBest {
+    bool found = false;
+    double dist = 0;
+    uint64_t key = 0;
+    double x = 0, y = 0;
+    // An offer whose distance is NaN passes the bounds and, offered first, would block the end
+    // in the literal order; the smallest-pair rule cannot tell that, so the caller redoes such an
+    // end in the literal order.
+    bool saw_nan = false;
+
+    EndTarget Target() const { return EndTarget{found, dist, x, y}; }
+};
+
+// Offers the point (px, py) with its key to the end (ex, ey): the same distance and bounds test
+// as the literal search, then the smallest (distance, key) wins.
+inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py, uint64_t key,
+                       const GapBounds& bounds) {
+    const double d = Distance(ex, ey, px, py);
+    if (d < bounds.ll1 - kGapSlack || d > bounds.ll2 + kGapSlack) return;
+    if (std::isnan(d)) {
+        best.saw_nan = true;
+        return;
+    }
+    if (best.found && !(d < best.dist || (d == best.dist && key < best.key))) return;
+    best.found = true;
+    best.dist = d;
+    best.key = key;
+    best.x = px;
+    best.y = py;
+}
+
+}  // namespace g513

@@ -1,0 +1,328 @@
+// The indexed gap search. Every end is searched in three indexes (ends of lines, ends of open
+// arcs, curves to cross) by branch and bound; each target found computes its points with the
+// same routines and arguments as the reference search, so distances agree to the bit, and the
+// best target is the smallest (distance, key) pair, which is what the literal order gives
+// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and an end
+// that meets a NaN distance, or a source with infinite, NaN or huge values, is searched in the
+// literal order instead.
+#include "gapfill/indexed_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "gapfill/arc_sweep.h"
+#include "gapfill/containment_index.h"
+#include "geometry/ellipse.h"
+#include "geometry/plane.h"
+
+namespace g513 {
+
+namespace {
+
+// Beyond these magnitudes (or below kTiny for a flatness) the crossing routines may overflow
+// and the rings' margins would not hold; such curves and sources are not indexed.
+constexpr double kHuge = 1e30;
+constexpr double kTiny = 1e-30;
+
+bool IsTarget(const TEntAttr& att) {
+    return (att.Attr & kAttrNotTarget) == 0;
+}
+
+bool Moderate(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kHuge;
+}
+
+bool ModeratePositive(double v, double at_least) {
+    return Moderate(v) && v >= at_least;
+}
+
+// The crossings of the line through (x1, y1), (x2, y2) with a closed arc, as the reference
+// search computes them: a flatness within 1e-10 of 1 is a circle; a flatness of exactly 0 has
+// no curve to cross; the tilt is converted with the full double pi here.
+int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
+                       double& ay, double& bx, double& by) {
+    if (std::fabs(a.he - 1) <= 1e-10) {
+        return LineCircleCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, ax, ay, bx, by);
+    }
+    if (a.he == 0) return 0;
+    const double tilt = a.ka / 180 * std::numbers::pi;
+    return LineEllipseCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, a.he, tilt, ax, ay, bx, by);
+}
+
+OfferedPoints TwoPoints(double ax, double ay, double bx, double by) {
+    OfferedPoints p;
+    p.n = 2;
+    p.x[0] = ax;
+    p.y[0] = ay;
+    p.x[1] = bx;
+    p.y[1] = by;
+    return p;
+}
+
+OfferedPoints ArcEnds(const TEntArc& a, bool folded) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.sa) : a.sa, ax, ay);
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.ea) : a.ea, bx, by);
+    return TwoPoints(ax, ay, bx, by);
+}
+
+bool FinitePoint(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+}  // namespace
+
+IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
+    : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl) {
+    std::vector<TargetTree::Target> line_points, folded_points, stored_points;
+    for (int32_t i = 0; i < JG.EntLineN(); ++i) {
+        const TEntLine& l = JG.EntLine[i];
+        if (!IsTarget(l.att)) continue;
+        line_points.push_back({l.x1, l.y1, OfferKey(TargetKind::line, i, 0), {}});
+        line_points.push_back({l.x2, l.y2, OfferKey(TargetKind::line, i, 1), {}});
+    }
+    for (int32_t i = 0; i < JG.EntArcN(); ++i) {
+        const TEntArc& a = JG.EntArc[i];
+        if (!IsTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
+        for (const bool folded : {true, false}) {
+            const OfferedPoints e = ArcEnds(a, folded);
+            auto& points = folded ? folded_points : stored_points;
+            for (int k = 0; k < 2; ++k) {
+                points.push_back({e.x[k], e.y[k], OfferKey(TargetKind::arc, i, k), {}});
+            }
+        }
+    }
+    IndexPoints(line_ends_, line_rest_, std::move(line_points));
+    IndexPoints(folded_arc_ends_, folded_rest_, std::move(folded_points));
+    IndexPoints(stored_arc_ends_, stored_rest_, std::move(stored_points));
+    IndexCurves();
+    const size_t curve_ids = JG.EntCirc.size() + JG.EntArc.size();
+    crossing_stamp_.assign(curve_ids, 0);
+    crossing_slot_.assign(curve_ids, 0);
+}
+
+void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
+                                std::vector<TargetTree::Target> points) {
+    const auto unindexable = std::stable_partition(
+        points.begin(), points.end(),
+        [](const TargetTree::Target& t) { return FinitePoint(t.x, t.y); });
+    rest.points.assign(unindexable, points.end());
+    points.erase(unindexable, points.end());
+    tree = TargetTree(points);
+}
+
+// The ring of a curve bounds where its crossings with a line or an ellipse can lie: between the
+// smaller and the larger semi-axis from the centre, widened by a margin. The margin covers
+// - the tangency tolerance of the line crossing: a touching line gives the foot of the
+//   perpendicular, up to sqrt(1.5e-10) ~ 1.23e-5 off the circle, scaled by the flatness when the
+//   tolerance applies in the frame where a flattened circle is round;
+// - the ellipse crossings: points within 1e-10 of the other ellipse along a ray from its centre,
+//   turned by a tilt below 1e-10 that the distance ignored (1e-10 times the semi-axis);
+//   the searched arc's own part of it is added per query;
+// - rounding at the centre's and the semi-axes' magnitude.
+void IndexedSearch::IndexCurves() {
+    std::vector<TargetTree::Target> rings;
+    auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
+        const uint64_t key = OfferKey(kind, i, 0);
+        if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
+            !ModeratePositive(he, kTiny)) {
+            curve_rest_.curves.push_back(key);
+            return;
+        }
+        const double outer = r * std::max(1.0, he);
+        const double inner = r * std::min(1.0, he);
+        const double margin = 2e-5 * std::max(1.0, he) + 1e-9 * (1 + outer) +
+                              1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
+        rings.push_back({cx, cy, key, {outer, inner, margin}});
+    };
+    for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
+        const TEntCircle& c = JG_.EntCirc[i];
+        if (IsTarget(c.att)) add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
+    }
+    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
+        const TEntArc& a = JG_.EntArc[i];
+        if (!IsTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
+        if (!Moderate(a.ka)) {
+            curve_rest_.curves.push_back(OfferKey(TargetKind::arc, i, 0));
+            continue;
+        }
+        add(TargetKind::arc, i, a.cx, a.cy, a.cr, a.he);
+    }
+    curves_ = TargetTree(rings);
+}
+
+// Line-end search: lines below the count except the source itself; arc-end search: every
+// line below the count and every arc but the source.
+bool IndexedSearch::Accepts(const Source& src, uint64_t key) const {
+    const int32_t i = KeyIndex(key);
+    switch (KeyKind(key)) {
+        case TargetKind::line:
+            return i < src.count && (src.is_arc || i != src.index);
+        case TargetKind::arc:
+            return !src.is_arc || i != src.index;
+        default:
+            return true;
+    }
+}
+
+OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_key) const {
+    OfferedPoints p;
+    const int32_t i = KeyIndex(curve_key);
+    const bool circle = KeyKind(curve_key) == TargetKind::circle;
+    if (src.is_arc) {
+        const TEntArc& own = JG_.EntArc[src.index];
+        double cx, cy, r, he, tilt;
+        if (circle) {
+            const TEntCircle& c = JG_.EntCirc[i];
+            cx = c.cx, cy = c.cy, r = c.cr, he = 1, tilt = 0;
+        } else {
+            const TEntArc& o = JG_.EntArc[i];
+            cx = o.cx, cy = o.cy, r = o.cr, he = o.he, tilt = o.ka * DegToRad;
+        }
+        p.n = EllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3],
+                                   own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r, he, tilt);
+        return p;
+    }
+    int n = 0;
+    if (circle) {
+        const TEntCircle& c = JG_.EntCirc[i];
+        n = LineCircleCross(src.x1, src.y1, src.x2, src.y2, c.cx, c.cy, c.cr, p.x[0], p.y[0],
+                            p.x[1], p.y[1]);
+    } else {
+        n = LineClosedArcCross(src.x1, src.y1, src.x2, src.y2, JG_.EntArc[i], p.x[0], p.y[0],
+                               p.x[1], p.y[1]);
+    }
+    // A touching line offers its one point once; a cutting line both.
+    p.n = n == 2 ? 2 : (n == 0 ? 0 : 1);
+    return p;
+}
+
+const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
+    const int32_t i = KeyIndex(curve_key);
+    const size_t id = KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+    if (crossing_stamp_[id] != source_stamp_) {
+        crossing_stamp_[id] = source_stamp_;
+        crossing_slot_[id] = static_cast<int32_t>(crossings_.size());
+        crossings_.push_back(ComputeCrossings(src, curve_key));
+    }
+    return crossings_[crossing_slot_[id]];
+}
+
+EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
+    EndBest best;
+    auto offer_point = [&](double px, double py, uint64_t key) {
+        if (Accepts(src, key)) OfferKeyed(best, qx, qy, px, py, key, bounds_);
+    };
+    auto offer_curve = [&](uint64_t key) {
+        if (!Accepts(src, key)) return;
+        const OfferedPoints& p = CrossingsOf(src, key);
+        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, bounds_);
+    };
+    const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
+    for (const Unindexed* rest : {&line_rest_, &arc_rest}) {
+        for (const auto& t : rest->points) offer_point(t.x, t.y, t.key);
+    }
+    for (const uint64_t key : curve_rest_.curves) offer_curve(key);
+
+    auto visit_point = [&](const TargetTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
+    line_ends_.Search(qx, qy, 0, window_, best, visit_point);
+    (src.is_arc ? stored_arc_ends_ : folded_arc_ends_).Search(qx, qy, 0, window_, best,
+                                                              visit_point);
+
+    double query_margin = 1e-12 * (1 + std::fabs(qx) + std::fabs(qy));
+    if (src.is_arc) {
+        const TEntArc& own = JG_.EntArc[src.index];
+        const double outer = own.cr * std::max(1.0, own.he);
+        query_margin += 1e-9 * (1 + outer) +
+                        1e-12 * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
+    } else {
+        query_margin += 1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) +
+                                 std::fabs(src.y2));
+    }
+    curves_.Search(qx, qy, query_margin, window_, best,
+                   [&](const TargetTree::Item& it) { offer_curve(it.key); });
+    return best;
+}
+
+// Every entity in the literal order, through the same offering rule as the reference search.
+EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy) {
+    EndTarget end;
+    auto offer = [&](const OfferedPoints& p) {
+        for (int k = 0; k < p.n; ++k) OfferTarget(end, qx, qy, p.x[k], p.y[k], bounds_);
+    };
+    for (int32_t i = 0; i < src.count; ++i) {
+        const TEntLine& l = JG_.EntLine[i];
+        if (IsTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
+            offer(TwoPoints(l.x1, l.y1, l.x2, l.y2));
+        }
+    }
+    for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
+        if (IsTarget(JG_.EntCirc[i].att)) offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0)));
+    }
+    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
+        const TEntArc& a = JG_.EntArc[i];
+        const uint64_t key = OfferKey(TargetKind::arc, i, 0);
+        if (!IsTarget(a.att) || !Accepts(src, key)) continue;
+        offer(IsClosedArc(a.sa, a.ea) ? CrossingsOf(src, key) : ArcEnds(a, !src.is_arc));
+    }
+    return end;
+}
+
+bool IndexedSearch::HandOver(const Source& src, const EndTarget& first, const EndTarget& second) {
+    bool handed = false;
+    if (HasGapSegment(first)) {
+        candidates_.AddGapLine(sl_, src.x1, src.y1, first.x, first.y);
+        handed = true;
+    }
+    if (HasGapSegment(second)) {
+        candidates_.AddGapLine(sl_, src.x2, src.y2, second.x, second.y);
+        handed = true;
+    }
+    return handed;
+}
+
+bool IndexedSearch::Search(const Source& src, bool indexable) {
+    ++source_stamp_;
+    crossings_.clear();
+    if (source_stamp_ == 0) {  // the stamps wrapped around: forget them all
+        std::fill(crossing_stamp_.begin(), crossing_stamp_.end(), 0);
+        source_stamp_ = 1;
+    }
+    if (indexable) {
+        const EndBest first = SearchEnd(src, src.x1, src.y1);
+        const EndBest second = SearchEnd(src, src.x2, src.y2);
+        if (!first.saw_nan && !second.saw_nan) {
+            return HandOver(src, first.Target(), second.Target());
+        }
+    }
+    const EndTarget first = ScanEnd(src, src.x1, src.y1);
+    const EndTarget second = ScanEnd(src, src.x2, src.y2);
+    return HandOver(src, first, second);
+}
+
+bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
+    const TEntLine& l = JG_.EntLine[index];
+    const Source src{false, index, count, l.x1, l.y1, l.x2, l.y2};
+    const bool indexable = Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+    return Search(src, indexable);
+}
+
+bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
+    const TEntArc& a = JG_.EntArc[index];
+    if (IsClosedArc(a.sa, a.ea)) return false;
+    const OfferedPoints ends = ArcEnds(a, false);
+    Source src{true, index, count, ends.x[0], ends.y[0], ends.x[1], ends.y[1]};
+    // The own tilt is folded before conversion; the other arcs' tilts are converted as stored.
+    src.tilt = NormalizeDeg(a.ka) * DegToRad;
+    const bool indexable = Moderate(src.x1) && Moderate(src.y1) && Moderate(src.x2) &&
+                           Moderate(src.y2) && Moderate(a.cx) && Moderate(a.cy) &&
+                           ModeratePositive(a.cr, 0) && a.cr > 0 && ModeratePositive(a.he, kTiny);
+    return Search(src, indexable);
+}
+
+std::vector<bool> IndexedSearch::UncontainedCandidates() const {
+    return IndexedUncontained(sl_);
+}
+
+}  // namespace g513
