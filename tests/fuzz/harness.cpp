@@ -1,0 +1,62 @@
+// The scratch folder and the property check of the fuzz harnesses.
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace g513::fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "g513-fuzz-XXXXXX").string();
+        Require(mkdtemp(pattern.data()) != nullptr, "cannot create the scratch folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+}  // namespace
+
+std::string ScratchPath(std::string_view name) {
+    static const ScratchFolder folder;
+    return (folder.path() / name).string();
+}
+
+void WriteScratchFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(static_cast<bool>(out), "cannot write the scratch file");
+}
+
+std::string ReadScratchFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Require(bool ok, std::string_view what) {
+    if (ok) return;
+    std::fprintf(stderr, "property failed: %.*s\n", static_cast<int>(what.size()), what.data());
+    std::abort();
+}
+
+}  // namespace g513::fuzz

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer harness of a G513_FUZZ build for the given number of seconds, each on a
+# working copy of its saved corpus, so that the saved corpus only changes when someone copies a
+# finding or a new input into it on purpose.
+# Usage: run_fuzzers.sh BUILD_DIR SECONDS [HARNESS...]
+set -uo pipefail
+build=$1
+seconds=$2
+shift 2
+source_dir="$(cd "$(dirname "$0")" && pwd)"
+harnesses=("$@")
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(conversions reader pass)
+
+# Largest input per harness: a few lines for the numbers, a small drawing for the others (the
+# reference search is quadratic, and long inputs are the hostile-input tests' business).
+declare -A max_len=([conversions]=64 [reader]=8192 [pass]=4096)
+
+failed=()
+for h in "${harnesses[@]}"; do
+    work="$build/fuzz-work/$h"
+    findings="$build/fuzz-findings/$h"
+    mkdir -p "$work" "$findings"
+    echo "== $h: ${seconds}s"
+    "$build/tests/fuzz/${h}_fuzzer" "$work" "$source_dir/corpus/$h" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len="${max_len[$h]:-4096}" -artifact_prefix="$findings/" -print_final_stats=1 \
+        2>&1 | tee "$build/fuzz-$h.log" | grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|property failed|SUMMARY|artifact_prefix|Test unit written)' || true
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then failed+=("$h"); fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzzing found problems in: ${failed[*]} (inputs in $build/fuzz-findings/, logs in $build/fuzz-*.log)"
+    exit 1
+fi
+echo "fuzzing found nothing"
