@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= 2
 
-.PHONY: all build test test-sanitize fuzz clean
+.PHONY: all build test test-sanitize fuzz bench clean
 
 all: build
 
@@ -31,6 +31,10 @@ fuzz:
 		-DG513_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Benchmarks: run them on a quiet machine; each prints its own table.
+bench: build
+	$(BUILD)/bench/reader_bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
