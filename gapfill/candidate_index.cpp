@@ -83,8 +83,8 @@ bool CandidateIndex::Holds(const CandidateList& sl, double x1, double y1, double
             for (int b = 0; b < o[1]->n; ++b) {
                 for (int c = 0; c < o[2]->n; ++c) {
                     for (int d = 0; d < o[3]->n; ++d) {
-                        const uint64_t h = HashCodes(o[0]->code[a], o[1]->code[b],
-                                                     o[2]->code[c], o[3]->code[d]);
+                        const uint64_t h =
+                            HashCodes(o[0]->code[a], o[1]->code[b], o[2]->code[c], o[3]->code[d]);
                         for (int32_t e = heads_[h & mask]; e >= 0; e = next_[e]) {
                             if (SameSegment(sl[e], x1, y1, x2, y2)) return true;
                         }

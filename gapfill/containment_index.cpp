@@ -25,8 +25,7 @@ bool LiesWithin(const T2pField& k, const T2pField& l) {
 }
 
 bool IsFinite(const T2pField& c) {
-    return std::isfinite(c.x1) && std::isfinite(c.y1) && std::isfinite(c.x2) &&
-           std::isfinite(c.y2);
+    return std::isfinite(c.x1) && std::isfinite(c.y1) && std::isfinite(c.x2) && std::isfinite(c.y2);
 }
 
 bool ContainsAnyByScan(const CandidateList& sl, size_t k) {

@@ -20,10 +20,11 @@ enum class TargetKind : uint64_t { line = 0, circle = 1, arc = 2 };
 
 inline constexpr uint64_t OfferKey(TargetKind kind, int32_t index, int sub) {
     return (static_cast<uint64_t>(kind) << 56) |
-           (static_cast<uint64_t>(static_cast<uint32_t>(index)) << 8) |
-           static_cast<uint64_t>(sub);
+           (static_cast<uint64_t>(static_cast<uint32_t>(index)) << 8) | static_cast<uint64_t>(sub);
 }
-inline constexpr TargetKind KeyKind(uint64_t key) { return static_cast<TargetKind>(key >> 56); }
+inline constexpr TargetKind KeyKind(uint64_t key) {
+    return static_cast<TargetKind>(key >> 56);
+}
 inline constexpr int32_t KeyIndex(uint64_t key) {
     return static_cast<int32_t>((key >> 8) & 0xffffffffu);
 }
@@ -32,8 +33,7 @@ inline constexpr int32_t KeyIndex(uint64_t key) {
 // nothing on its side (a comparison with NaN is false), so it widens to infinity here.
 struct DistanceWindow {
     double lo, hi;
-    explicit DistanceWindow(const GapBounds& b)
-        : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
+    explicit DistanceWindow(const GapBounds& b) : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
         if (std::isnan(lo)) lo = -std::numeric_limits<double>::infinity();
         if (std::isnan(hi)) hi = std::numeric_limits<double>::infinity();
     }

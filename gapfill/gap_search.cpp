@@ -1,14 +1,17 @@
 // Choosing the search of the pass.
 #include "gapfill/gap_search.h"
 
+#include "gapfill/indexed_search.h"
 #include "gapfill/reference_search.h"
 
 namespace g513 {
 
-// Until the indexed search exists, both kinds run the reference search.
-std::unique_ptr<GapSearch> MakeGapSearch([[maybe_unused]] SearchAlgorithm algorithm,
-                                         const TJGdata& JG, GapBounds bounds, CandidateList& sl) {
-    return std::make_unique<ReferenceSearch>(JG, bounds, sl);
+std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, const TJGdata& JG,
+                                         GapBounds bounds, CandidateList& sl) {
+    if (algorithm == SearchAlgorithm::reference) {
+        return std::make_unique<ReferenceSearch>(JG, bounds, sl);
+    }
+    return std::make_unique<IndexedSearch>(JG, bounds, sl);
 }
 
 }  // namespace g513

@@ -31,7 +31,7 @@ class GapSearch {
 };
 
 // The search of the given kind over JG's tables with the bounds, adding to `sl`. JG and `sl`
-// must outlive it. The indexed search is not built yet: `indexed` gives the reference search.
+// must outlive it.
 std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, const TJGdata& JG,
                                          GapBounds bounds, CandidateList& sl);
 

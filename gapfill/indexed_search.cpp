@@ -104,9 +104,9 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
 
 void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
                                 std::vector<TargetTree::Target> points) {
-    const auto unindexable = std::stable_partition(
-        points.begin(), points.end(),
-        [](const TargetTree::Target& t) { return FinitePoint(t.x, t.y); });
+    const auto unindexable =
+        std::stable_partition(points.begin(), points.end(),
+                              [](const TargetTree::Target& t) { return FinitePoint(t.x, t.y); });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
     tree = TargetTree(points);
@@ -220,25 +220,25 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
         for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, bounds_);
     };
     const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
-    for (const Unindexed* rest : {&line_rest_, &arc_rest}) {
+    for (const Unindexed* rest : {static_cast<const Unindexed*>(&line_rest_), &arc_rest}) {
         for (const auto& t : rest->points) offer_point(t.x, t.y, t.key);
     }
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
     auto visit_point = [&](const TargetTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
     line_ends_.Search(qx, qy, 0, window_, best, visit_point);
-    (src.is_arc ? stored_arc_ends_ : folded_arc_ends_).Search(qx, qy, 0, window_, best,
-                                                              visit_point);
+    (src.is_arc ? stored_arc_ends_ : folded_arc_ends_)
+        .Search(qx, qy, 0, window_, best, visit_point);
 
     double query_margin = 1e-12 * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
         const TEntArc& own = JG_.EntArc[src.index];
         const double outer = own.cr * std::max(1.0, own.he);
-        query_margin += 1e-9 * (1 + outer) +
-                        1e-12 * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
+        query_margin +=
+            1e-9 * (1 + outer) + 1e-12 * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
     } else {
-        query_margin += 1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) +
-                                 std::fabs(src.y2));
+        query_margin +=
+            1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
     curves_.Search(qx, qy, query_margin, window_, best,
                    [&](const TargetTree::Item& it) { offer_curve(it.key); });
@@ -258,7 +258,8 @@ EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy) {
         }
     }
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
-        if (IsTarget(JG_.EntCirc[i].att)) offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0)));
+        if (IsTarget(JG_.EntCirc[i].att))
+            offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0)));
     }
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];

@@ -61,10 +61,10 @@ class IndexedSearch final : public GapSearch {
     CandidateList& sl_;
     CandidateIndex candidates_;
 
-    TargetTree line_ends_;         // ends of target lines
-    TargetTree folded_arc_ends_;   // ends of open target arcs, at the folded angles
-    TargetTree stored_arc_ends_;   // the same at the stored angles
-    TargetTree curves_;            // target circles and closed arcs, by their centres
+    TargetTree line_ends_;        // ends of target lines
+    TargetTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
+    TargetTree stored_arc_ends_;  // the same at the stored angles
+    TargetTree curves_;           // target circles and closed arcs, by their centres
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 
     // Crossings of the current source with each curve, computed once for both ends.

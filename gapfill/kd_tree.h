@@ -27,7 +27,7 @@ class KdTree {
     struct Node {
         std::array<double, D> lo, hi;  // box around the node's points
         uint64_t min_key;
-        int32_t begin, end;  // the node's points: items()[begin, end)
+        int32_t begin, end;             // the node's points: items()[begin, end)
         int32_t left = -1, right = -1;  // children; -1 for a leaf
         bool IsLeaf() const { return left < 0; }
     };

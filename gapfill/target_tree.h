@@ -67,8 +67,7 @@ class TargetTree {
     static bool CannotImprove(const Bounds& b, uint64_t min_key, const DistanceWindow& window,
                               const EndBest& best) {
         if (b.lower > window.hi || b.upper < window.lo) return true;
-        return best.found &&
-               (b.lower > best.dist || (b.lower == best.dist && min_key > best.key));
+        return best.found && (b.lower > best.dist || (b.lower == best.dist && min_key > best.key));
     }
 
     Tree tree_;

@@ -24,6 +24,7 @@ struct TAngleBetween {
 };
 
 constexpr double kSameTolerance = 1e-10;
+// The two steps are the doubles nearest pi/36 and pi/18, not multiples of DegToRad.
 constexpr double kCoarseStep = 0.08726646259971647;      // 5 degrees
 constexpr int kCoarseSamples = 74;                       // -5 .. 360 degrees
 constexpr double kRefineBaseStep = 0.17453292519943295;  // 10 degrees, divided per level

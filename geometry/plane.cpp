@@ -12,8 +12,9 @@ constexpr double kSameTolerance = 1e-10;
 constexpr double kNullVector = 1e-14;
 constexpr double kFullTurn = 2 * PI;  // 6.28318530717958
 
-// Beyond this many degrees the folding loops would take long (and beyond 2^56 never end);
-// std::fmod gives the loops' own result, as every step they take is exact.
+// Beyond this many degrees the folding loops would take long, and from 2^56 on they never end
+// (adding 360 no longer changes the angle). Up to there every step of theirs is exact, so
+// std::fmod gives their own result; beyond, it gives the exact remainder.
 constexpr double kLoopLimitDeg = 36000;
 
 }  // namespace
@@ -26,6 +27,7 @@ double RotateY(double x, double y, double cx, double cy, double a) {
     return cy + std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
 }
 
+// Both coordinates come from the unturned point, also when the outputs are the inputs' variables.
 void RotatePoint(double x, double y, double cx, double cy, double a, double& rx, double& ry) {
     const double turnedX = RotateX(x, y, cx, cy, a);
     const double turnedY = RotateY(x, y, cx, cy, a);

@@ -116,27 +116,27 @@ TEST_P(ArcEndSearch, CircleCrossingOfTheWholeEllipseIsATarget) {
 
 TEST_P(ArcEndSearch, FlattenedTiltedClosedArcIsCrossed) {
     AddArc(run.JG, 0, 0, 10, 0, 60);
-    AddArc(run.JG, 0, 13, 4, 0, 360, 0.5, 30);
+    AddArc(run.JG, 0, 11, 4, 0, 360, 0.5, 30);
     EXPECT_TRUE(Find(0, 0.1, 10));
     ASSERT_EQ(run.sl.size(), 1u);
     const T2pField& s = run.sl[0];
     EXPECT_NEAR(std::hypot(s.x2, s.y2), 10, 1e-7);
     // On the flattened circle: in its own frame (u / 4)^2 + (w / 2)^2 = 1.
     double u = 0, w = 0;
-    RotatePoint(s.x2, s.y2 - 13, 0, 0, -30 * DegToRad, u, w);
+    RotatePoint(s.x2, s.y2 - 11, 0, 0, -30 * DegToRad, u, w);
     EXPECT_NEAR((u / 4) * (u / 4) + (w / 2) * (w / 2), 1, 1e-6);
 }
 
-// The segments that the search must give for the searched arc (about (0, 10), radius 4,
+// The segments that the search must give for the searched arc (about (0, 7), radius 4,
 // flatness 0.5, tilt `own_ka`, 0 to 120 degrees) and a closed arc about the origin (radius 10,
 // flatness 0.6, tilt `other_ka`), when the tilts are converted to the given radians.
 CandidateList TiltCaseSegments(double own_ka, double own_rad, double other_rad) {
-    const double own[5] = {0, 10, 4, 0.5, own_rad};
+    const double own[5] = {0, 7, 4, 0.5, own_rad};
     const double other[5] = {0, 0, 10, 0.6, other_rad};
     CandidateList segments;
     for (double angle : {0.0, 120.0}) {
         Point end{0, 0}, target{0, 0};
-        ArcPointAt(0, 10, 4, 0.5, own_ka, angle, end.x, end.y);
+        ArcPointAt(0, 7, 4, 0.5, own_ka, angle, end.x, end.y);
         if (NearestCrossing(end, 0.1, 20, own, other, target)) {
             segments.push_back({end.x, end.y, target.x, target.y});
         }
@@ -175,7 +175,7 @@ TEST_P(ArcEndSearch, TiltsAreConvertedAsTheyMustBe) {
         }
         ASSERT_NE(ka, 0) << "no tilt shows the difference";
         run = SearchRun{};
-        AddArc(run.JG, 0, 10, 4, 0, 120, 0.5, own ? ka : 0);
+        AddArc(run.JG, 0, 7, 4, 0, 120, 0.5, own ? ka : 0);
         AddArc(run.JG, 0, 0, 10, 0, 360, 0.6, own ? 0 : ka);
         EXPECT_TRUE(Find(0, 0.1, 20));
         EXPECT_TRUE(SameSegments(run.sl, expected));

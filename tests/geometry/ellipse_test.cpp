@@ -155,6 +155,23 @@ TEST(EllipseIntersections, TouchingCirclesReportTheTouchingPoint) {
     }
 }
 
+TEST(EllipseIntersections, NearlyCoincidentShapesEndWithinTheWalkBound) {
+    // The distance stays below 1e-10 almost everywhere, so minima keep appearing at every
+    // level; the walk bound ends the search, and every point reported lies on both curves.
+    const double cases[][10] = {
+        {0, 0, 5, 1, 0, 0, 0, 5, 1 + 1e-9, 0},
+        {0, 0, 5, 0.5, 0.3, 0, 0, 5, 0.5, 0.3 + 1e-9},
+    };
+    for (const auto& c : cases) {
+        Points p = Cross(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+        EXPECT_LE(p.count, 4);
+        for (int k = 0; k < p.count; ++k) {
+            EXPECT_LT(OffEllipse(p.x[k], p.y[k], c[0], c[1], c[2], c[3], c[4]), 1e-8) << k;
+            EXPECT_LT(OffEllipse(p.x[k], p.y[k], c[5], c[6], c[7], c[8], c[9]), 1e-8) << k;
+        }
+    }
+}
+
 TEST(EllipseIntersections, QuickRejections) {
     struct Case {
         const char* what;

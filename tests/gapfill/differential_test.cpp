@@ -1,0 +1,210 @@
+// The indexed search against the reference search: whole passes over generated tricky drawings
+// and over the real drawings of the corpus, at many bounds, must give the same response bytes,
+// the same progress texts and the same candidate list, bit for bit.
+//
+// G513_DIFF_DRAWINGS=n runs n generated drawings instead of the default (for a larger sweep
+// outside the suite).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/tricky_drawing.h"
+#include "drawing.h"
+#include "gapfill/pass.h"
+
+namespace g513 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Scratch {
+  public:
+    Scratch() {
+        // Memory-backed when there is one: every pass saves its response, with a sync.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                           : fs::temp_directory_path();
+        path_ = base /
+                ("g513_diff_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Scratch() { fs::remove_all(path_); }
+    fs::path File(const char* name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+struct Outcome {
+    std::string bytes;
+    std::vector<std::string> captions;
+    CandidateList sl;
+    PassReport report;
+};
+
+Outcome RunPass(const TJGdata& drawing, double ll1, double ll2, SearchAlgorithm algorithm,
+                const fs::path& file) {
+    TJGdata JG = drawing;
+    JG.S_Init();
+    Outcome o;
+    o.report = RunGapFillPass(
+        JG, ll1, ll2, o.sl, file.string(), [&o](std::string_view s) { o.captions.emplace_back(s); },
+        algorithm);
+    o.bytes = ReadBytes(file);
+    return o;
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool SameCandidates(const CandidateList& a, const CandidateList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SameBits(a[i].x1, b[i].x1) || !SameBits(a[i].y1, b[i].y1) ||
+            !SameBits(a[i].x2, b[i].x2) || !SameBits(a[i].y2, b[i].y2)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Empty when both searches agree; otherwise what differs.
+std::string Difference(const TJGdata& drawing, double ll1, double ll2, const Scratch& scratch) {
+    const Outcome ref =
+        RunPass(drawing, ll1, ll2, SearchAlgorithm::reference, scratch.File("reference.txt"));
+    const Outcome idx =
+        RunPass(drawing, ll1, ll2, SearchAlgorithm::indexed, scratch.File("indexed.txt"));
+    std::ostringstream why;
+    if (!ref.report.saved || !idx.report.saved) why << "not saved; ";
+    if (ref.bytes != idx.bytes) why << "response bytes differ; ";
+    if (ref.captions != idx.captions) why << "status texts differ; ";
+    if (!SameCandidates(ref.sl, idx.sl)) {
+        why << "candidate lists differ (" << ref.sl.size() << " vs " << idx.sl.size() << "); ";
+    }
+    if (ref.report.hits != idx.report.hits || ref.report.written != idx.report.written) {
+        why << "counts differ; ";
+    }
+    return why.str();
+}
+
+std::string Describe(double ll1, double ll2) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "bounds " << ll1 << " .. " << ll2;
+    return s.str();
+}
+
+int GeneratedDrawingCount() {
+    if (const char* n = std::getenv("G513_DIFF_DRAWINGS")) return std::atoi(n);
+    return 600;
+}
+
+TEST(Differential, GeneratedTrickyDrawingsGiveTheSameBytes) {
+    const Scratch scratch;
+    const int drawings = GeneratedDrawingCount();
+    int compared = 0, failures = 0;
+    for (int seed = 0; seed < drawings && failures < 5; ++seed) {
+        TJGdata drawing;
+        bench::FillTrickyDrawing(drawing, seed);
+        for (const auto& [ll1, ll2] : bench::TrickyBounds(drawing, seed)) {
+            const std::string why = Difference(drawing, ll1, ll2, scratch);
+            ++compared;
+            if (!why.empty()) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << ", " << Describe(ll1, ll2) << ": " << why;
+            }
+        }
+    }
+    std::cout << "compared " << compared << " passes over " << drawings << " drawings\n";
+}
+
+TEST(Differential, CorpusDrawingsGiveTheSameBytes) {
+    const Scratch scratch;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(G513_CORPUS_DIR)) {
+        if (entry.path().extension() != ".txt" || entry.path().filename() == "README.md") continue;
+        TJGdata drawing;
+        ASSERT_EQ(drawing.OpenTempFile(entry.path().string()), platform::ReadResult::ok);
+        ++files;
+        std::vector<std::pair<double, double>> bounds = {{1e-6, 1}, {0.1, 5},     {1e-10, 1e9},
+                                                         {2, 3},    {1e-6, 0.01}, {4.5, 20}};
+        for (const auto& b : bench::TrickyBounds(drawing, files)) bounds.push_back(b);
+        for (const auto& [ll1, ll2] : bounds) {
+            EXPECT_EQ(Difference(drawing, ll1, ll2, scratch), "")
+                << entry.path().filename() << ", " << Describe(ll1, ll2);
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+// Values the index cannot bound: infinite and NaN coordinates, huge radii and flatness, negative
+// radii. The searches fall back to the literal order there and must still agree.
+TEST(Differential, DrawingsWithUnboundableValuesGiveTheSameBytes) {
+    const Scratch scratch;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double odd[] = {inf, -inf, nan, 1e200, -1e31, 1e-300, -2};
+    for (int seed = 0; seed < 84; ++seed) {
+        TJGdata drawing;
+        bench::FillTrickyDrawing(drawing, 7000 + seed);
+        const double v = odd[seed % std::size(odd)];
+        const int which = seed / std::size(odd) % 6;
+        if (which == 0 && !drawing.EntLine.empty()) drawing.EntLine[0].x2 = v;
+        if (which == 1 && !drawing.EntCirc.empty()) drawing.EntCirc.back().cr = v;
+        if (which == 2 && !drawing.EntArc.empty()) drawing.EntArc[0].he = v;
+        if (which == 3 && !drawing.EntArc.empty()) drawing.EntArc.back().cy = v;
+        if (which == 4 && !drawing.EntArc.empty()) drawing.EntArc[0].ka = v;
+        if (which == 5 && !drawing.EntLine.empty()) drawing.EntLine.back().y1 = v;
+        for (const auto& [ll1, ll2] : bench::TrickyBounds(drawing, seed)) {
+            EXPECT_EQ(Difference(drawing, ll1, ll2, scratch), "")
+                << "seed " << seed << ", value " << v << ", " << Describe(ll1, ll2);
+        }
+    }
+}
+
+// Shapes that defeat a fixed search radius: many ends in one spot with a shortest gap that
+// excludes them, a longest gap far beyond the drawing, huge coordinates with small gaps.
+TEST(Differential, CrowdedAndFarApartDrawingsGiveTheSameBytes) {
+    const Scratch scratch;
+    TJGdata star;
+    for (int i = 0; i < 400; ++i) {
+        const double a = i * 0.9 * DegToRad;
+        testing::AddLine(star, 5, 5, 5 + std::cos(a) * (1 + i % 7), 5 + std::sin(a) * (1 + i % 7));
+    }
+    testing::AddCircle(star, 5, 5, 3);
+    testing::AddArc(star, 5, 5, 2, 10, 100, 0.5, 30);
+    for (const auto& [ll1, ll2] :
+         std::vector<std::pair<double, double>>{{1e-6, 1}, {1e-6, 1e9}, {2.5, 3}, {7, 1e9}}) {
+        EXPECT_EQ(Difference(star, ll1, ll2, scratch), "") << "star, " << Describe(ll1, ll2);
+    }
+    TJGdata far;
+    for (int i = 0; i < 300; ++i) {
+        const double x = 1e8 + (i % 20) * 0.75, y = -1e8 + (i / 20) * 0.5;
+        testing::AddLine(far, x, y, x + 0.5, y + 0.125 * (i % 3));
+    }
+    testing::AddCircle(far, 1e8 + 5, -1e8 + 3, 1.25);
+    for (const auto& [ll1, ll2] :
+         std::vector<std::pair<double, double>>{{1e-6, 0.3}, {1e-10, 1e12}, {0.2, 0.25}}) {
+        EXPECT_EQ(Difference(far, ll1, ll2, scratch), "") << "far, " << Describe(ll1, ll2);
+    }
+}
+
+}  // namespace
+}  // namespace g513
