@@ -17,8 +17,13 @@ namespace fs = std::filesystem;
 
 class ScratchFolder {
   public:
+    // In memory where the system offers it: the code under test flushes every file it saves,
+    // which on a disk would cost more than the rest of a run.
     ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "g513-fuzz-XXXXXX").string();
+        std::error_code ignored;
+        const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
+                                                                    : fs::temp_directory_path();
+        std::string pattern = (base / "g513-fuzz-XXXXXX").string();
         Require(mkdtemp(pattern.data()) != nullptr, "cannot create the scratch folder");
         path_ = pattern;
     }
