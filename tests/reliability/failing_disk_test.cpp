@@ -2,11 +2,8 @@
 // write-fault seam, and the real failures a user can meet. The exchange file is afterwards either
 // the complete response or gone, never partly written, and no temporary file is left beside it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "exchange/jgdata.h"
 #include "platform/fault_injection.h"
 #include "scratch_folder.h"
+#include "unprivileged.h"
 
 namespace g513::testing {
 namespace {
@@ -156,26 +154,6 @@ TEST_F(FailingDisk, ReadOnlyExchangeFileIsReplacedByTheCompleteResponse) {
     EXPECT_EQ(Contents(file), kResponse);
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read);
     EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
-}
-
-// Runs `check` as an unprivileged user when the tests run as root, who may write anywhere; the
-// child reports a failed expectation through its exit status.
-void AsUnprivilegedUser(const std::function<bool()>& check) {
-    if (geteuid() != 0) {
-        EXPECT_TRUE(check());
-        return;
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the check failed; 2: cannot change the user";
 }
 
 // In a read-only folder neither a temporary file nor a removal is possible: the host's file
