@@ -21,11 +21,15 @@ for h in "${harnesses[@]}"; do
     findings="$build/fuzz-findings/$h"
     mkdir -p "$work" "$findings"
     echo "== $h: ${seconds}s"
+    log="$build/fuzz-$h.log"
     "$build/tests/fuzz/${h}_fuzzer" "$work" "$source_dir/corpus/$h" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len="${max_len[$h]:-4096}" -artifact_prefix="$findings/" -print_final_stats=1 \
-        2>&1 | tee "$build/fuzz-$h.log" | grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|property failed|SUMMARY|artifact_prefix|Test unit written)' || true
-    if [ "${PIPESTATUS[0]}" -ne 0 ]; then failed+=("$h"); fi
+        >"$log" 2>&1
+    status=$?
+    grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|property failed|SUMMARY)|Test unit written' \
+        "$log"
+    [ "$status" -eq 0 ] || failed+=("$h")
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
