@@ -35,6 +35,17 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# g513.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/g513.exe.
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513
+
+# Runs g513.exe under wine on a virtual display; the dialog's screenshot is kept in
+# $(BUILD)/test-windows/.
+test-windows: windows
+	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
+
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
 demo:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -52,20 +63,10 @@ demo:
 	@echo "The 1.8 mm break in the left wall and the door openings are longer than 1 and stay open."
 	@echo "The picture (selection grey, new segments red): $(DEMO)/floor_plan.svg"
 
-# g513.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/g513.exe.
-windows:
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513
-
-# Runs g513.exe under wine on a virtual display; the dialog's screenshot is kept in
-# $(BUILD)/test-windows/.
-test-windows: windows
-	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
-
 # Benchmarks: run them on a quiet machine; each prints its own table.
 bench: build
 	$(BUILD)/bench/reader_bench
+	$(BUILD)/bench/reemit_bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -83,16 +83,10 @@ void TForm1::FormClose() {
     sl.clear();
 }
 
-// The pass saves the response only at its very end, so a pass that runs out of memory leaves
-// the exchange file as the host wrote it; the settings are still saved.
 void TForm1::RunPass() {
     const StatusSink status = [this](std::string_view text) { view_.SetStatus(text); };
-    try {
-        RunGapFillPass(*JG, ll1, ll2, sl, AppPath + std::string(kExchangeFileName), status,
-                       SearchAlgorithm::indexed);
-    } catch (const std::exception&) {
-        sl.clear();
-    }
+    RunGapFillPass(*JG, ll1, ll2, sl, AppPath + std::string(kExchangeFileName), status,
+                   SearchAlgorithm::indexed);
 }
 
 void TForm1::OpenDatFile() {

@@ -113,7 +113,7 @@ bool Win32View::RegisterClasses() {
     form_class.hInstance = instance_;
     form_class.hIcon = icon_;
     form_class.hIconSm = small_icon_;
-    form_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    form_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     form_class.hbrBackground = background_;
     form_class.lpszClassName = kFormClass;
 

@@ -18,6 +18,24 @@ struct DrawingOptions {
     int32_t attribute_every = 0;
     double extent = 1000;    // coordinates lie in [0, extent); sizes are up to extent / 20
     bool utf8_mark = false;  // start with EF BB BF (and then a layer name in Japanese)
+
+    // The other kinds of element. With all of them 0 (the default) and `varied` false, the
+    // text is exactly that of the three kinds above.
+    int32_t curves = 0;      // "pl", one to five chained line segments, "#"
+    int32_t texts = 0;       // the ten text kinds, mostly quoted, some with blanks and quotes
+    int32_t points = 0;      // "pt x y"
+    int32_t marks = 0;       // "pt x y bai ang cod"
+    int32_t dimensions = 0;  // "msg", the dimension line, its "cs" text
+    int32_t blocks = 0;      // "BL x y name"
+    int32_t solids = 0;      // "sl" of two, three and four points, "sc", "se", "so", "sg"
+    // Writes the header values "bz" and the text style table, and ahead of every entity a
+    // random choice of layer, colour, line type, width, point, solid and text style, font and
+    // "cc" lines, markers "z1" to "z5" and index-point numbers. Texts and fonts are then partly
+    // Japanese when `utf8_mark` is set.
+    bool varied = false;
+    // The share of the other kinds' elements that are degenerate (no length, no radius, a blank
+    // text, coincident corners, an unknown code), so that writers drop them.
+    double degenerate_share = 0;
 };
 
 // The text of an exchange file: a few header and attribute lines, then the entities in a

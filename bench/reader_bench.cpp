@@ -4,21 +4,31 @@
 //   reader_bench [--lines N] [--runs N]
 //
 // Each case writes its file to the temporary folder, reads it `runs` times into a fresh
-// TJGdata (only OpenTempFile is timed) and prints the median and the best time and the speed in
-// MB/s (10^6 bytes).
+// TJGdata (only the reading is timed) and prints the median and the best wall time, the
+// speed in MB/s (10^6 bytes), and the median processor time with its speed: on a shared machine the
+// processor time shows what the reader costs when other work takes turns on the cores.
+//
+// On a virtual machine most of the reader's time can be the first touch of its fresh memory
+// (the file's bytes and the tables, one page fault per 4 KiB). Run with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see the same reading on transparent huge pages.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__unix__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,50 +90,106 @@ long PeakRssKiB() {
 #endif
 }
 
+// The program reads one file per process, into memory it has never touched. glibc's malloc
+// would otherwise learn from the first large blocks freed here and keep later ones in its heap,
+// so that every run after the first found its memory already mapped and looked faster than a
+// real run can be.
+void KeepLargeBlocksFresh() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+struct Timing {
+    std::vector<double> wall_ms, cpu_ms;
+};
+
+// Runs `prepare` (not timed) and `step` `runs` times after a warm-up, timing each step in wall and
+// processor time; false when a step fails.
+template <class Prepare, class Step>
+bool Measure(int runs, Timing& timing, Prepare prepare, Step step) {
+    // One run first that is not counted: the file was just written and may still be on its way
+    // to the disk.
+    prepare();
+    if (!step()) return false;
+    for (int run = 0; run < runs; ++run) {
+        prepare();
+        const auto start = Clock::now();
+        const std::clock_t cpu_start = std::clock();
+        const bool ok = step();
+        timing.cpu_ms.push_back(1000.0 * static_cast<double>(std::clock() - cpu_start) /
+                                CLOCKS_PER_SEC);
+        timing.wall_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void PrintRow(const char* name, long lines, double mb, const Timing& t) {
+    const double median = Median(t.wall_ms);
+    const double cpu = Median(t.cpu_ms);
+    std::printf("%-28s %9ld %7.1f %10.1f %9.1f %8.1f %8.1f %9.1f\n", name, lines, mb, median,
+                *std::min_element(t.wall_ms.begin(), t.wall_ms.end()), mb / (median / 1000), cpu,
+                mb / (cpu / 1000));
+}
+
+bool WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksFresh();
     const Settings settings = ParseArguments(argc, argv);
-    const Case cases[] = {{"ascii (ANSI, no mark)", false}, {"utf-8 with mark", true}};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const Case cases[] = {{"OpenTempFile, ascii", false}, {"OpenTempFile, utf-8 mark", true}};
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("g513_reader_bench_" + std::to_string(::getpid()) + ".txt");
 
     std::printf("reader benchmark: %ld lines per file, %d runs per case\n", settings.lines,
                 settings.runs);
-    std::printf("%-24s %10s %10s %10s %10s %10s %12s\n", "case", "lines", "MB", "median ms",
-                "best ms", "MB/s", "entities");
+    std::printf("%-28s %9s %7s %10s %9s %8s %8s %9s\n", "case", "lines", "MB", "median ms",
+                "best ms", "MB/s", "cpu ms", "cpu MB/s");
     for (const Case& c : cases) {
         std::string text = g513::bench::GenerateDrawing(OptionsFor(settings.lines, c.utf8_mark));
         const long lines = CountLines(text);
         const double mb = static_cast<double>(text.size()) / 1e6;
-        const std::filesystem::path file =
-            dir / ("g513_reader_bench_" + std::to_string(::getpid()) + ".txt");
-        {
-            std::ofstream out(file, std::ios::binary);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            if (!out) {
-                std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-                return 1;
-            }
+        if (!WriteFile(file, text)) {
+            std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+            return 1;
         }
         std::string().swap(text);
 
-        std::vector<double> ms;
-        int32_t entities = 0;
-        for (int run = 0; run < settings.runs; ++run) {
-            g513::TJGdata jg;
-            const auto start = Clock::now();
-            const g513::platform::ReadResult read = jg.OpenTempFile(file.string());
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            entities = jg.EntN();
-            if (read != g513::platform::ReadResult::ok || entities == 0) {
-                std::fprintf(stderr, "reading %s failed\n", file.string().c_str());
-                return 1;
-            }
+        if (!c.utf8_mark) {
+            // The floor under the reader: the platform's read of the whole file alone.
+            Timing raw;
+            Measure(
+                settings.runs, raw, [] {},
+                [&] {
+                    std::string bytes;
+                    return g513::platform::ReadWholeFile(file.string(), bytes) ==
+                           g513::platform::ReadResult::ok;
+                });
+            PrintRow("ReadWholeFile alone, ascii", lines, mb, raw);
         }
+        Timing timing;
+        std::optional<g513::TJGdata> jg;
+        const bool ok = Measure(
+            settings.runs, timing, [&] { jg.emplace(); },
+            [&] {
+                const bool read = jg->OpenTempFile(file.string()) == g513::platform::ReadResult::ok;
+                return read && jg->EntN() > 0;
+            });
+        jg.reset();
         std::filesystem::remove(file);
-        const double median = Median(ms);
-        std::printf("%-24s %10ld %10.1f %10.1f %10.1f %10.1f %12d\n", c.name, lines, mb, median,
-                    *std::min_element(ms.begin(), ms.end()), mb / (median / 1000), entities);
+        if (!ok) {
+            std::fprintf(stderr, "reading %s failed\n", file.string().c_str());
+            return 1;
+        }
+        PrintRow(c.name, lines, mb, timing);
     }
     std::printf("peak resident memory of the process: %ld KiB\n", PeakRssKiB());
     return 0;

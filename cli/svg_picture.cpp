@@ -18,6 +18,9 @@ constexpr double kLongSide = 1000;  // pixels along the drawing's longer side
 constexpr double kMargin = 24;
 constexpr double kTitleHeight = 28;
 constexpr double kArcStepDeg = 2;
+// Segments shorter than this many pixels get a ring around them, so that they can be found.
+constexpr double kRingBelow = 12;
+constexpr double kRingRadius = 8;
 // Far beyond any picture; keeps absurd coordinates from making absurd numbers.
 constexpr double kPixelLimit = 1e7;
 
@@ -182,14 +185,13 @@ std::string SvgPicture(const TJGdata& JG, const CandidateList& segments) {
 
     svg += "<g fill=\"none\" stroke=\"#e0102a\" stroke-linecap=\"round\">\n";
     for (const T2pField& s : scene.segments) {
-        const double mx = (f.X(s.x1) + f.X(s.x2)) / 2;
-        const double my = (f.Y(s.y1) + f.Y(s.y2)) / 2;
-        const double ring =
-            std::min(kPixelLimit, 8 + Distance(f.X(s.x1), f.Y(s.y1), f.X(s.x2), f.Y(s.y2)) / 2);
-        svg += "<line stroke-width=\"3\" x1=\"" + Num(f.X(s.x1)) + "\" y1=\"" + Num(f.Y(s.y1)) +
-               "\" x2=\"" + Num(f.X(s.x2)) + "\" y2=\"" + Num(f.Y(s.y2)) + "\"/>\n";
-        svg += "<circle stroke-width=\"1\" stroke-opacity=\"0.6\" cx=\"" + Num(mx) + "\" cy=\"" +
-               Num(my) + "\" r=\"" + Num(ring) + "\"/>\n";
+        const double x1 = f.X(s.x1), y1 = f.Y(s.y1), x2 = f.X(s.x2), y2 = f.Y(s.y2);
+        svg += "<line stroke-width=\"3\" x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" +
+               Num(x2) + "\" y2=\"" + Num(y2) + "\"/>\n";
+        if (Distance(x1, y1, x2, y2) < kRingBelow) {
+            svg += "<circle stroke-width=\"1.5\" cx=\"" + Num((x1 + x2) / 2) + "\" cy=\"" +
+                   Num((y1 + y2) / 2) + "\" r=\"" + Num(kRingRadius) + "\"/>\n";
+        }
     }
     svg += "</g>\n</svg>\n";
     return svg;

@@ -1,5 +1,5 @@
 // A picture of a gap-filling run for a person to look at: the selection thin and grey, the new
-// segments thick and red with a ring around each, fitted to the drawing with y upwards.
+// segments thick and red (the short ones ringed), fitted to the drawing with y upwards.
 #pragma once
 
 #include <string>

@@ -20,8 +20,10 @@
 
 namespace g513 {
 
-// The tokens of one exchange-file line. The texts live in one scratch buffer that is reused
-// from line to line, so splitting a line allocates nothing once the buffer has grown.
+// The tokens of one exchange-file line. The texts are views into the line itself when no
+// character had to be dropped from it, else into one scratch buffer that is reused from line to
+// line; either way splitting allocates nothing once the buffer has grown, and the tokens stay
+// valid until the next Split while the line lives.
 class LineTokens {
 public:
     static constexpr int kMaxTokens = 400;
@@ -249,6 +251,35 @@ public:
     static int32_t ColToRGB(int32_t n);
 
 private:
+    // ---- Per-kind emitters of the re-emission (reemit.cpp). Each writes the entity at index
+    // `no` of its own table with the attribute commands it needs; an index outside the table
+    // writes nothing.
+    struct ReemitOverrides {
+        int32_t a1, a2, a3, a4, a5, a6, a7, a8;
+    };
+    void S_EntOne(const TEntNo& entry, const ReemitOverrides& a);
+    void S_EntLine(int32_t no, const ReemitOverrides& a);
+    void S_EntLineP(int32_t no, int32_t p, int32_t& c, const ReemitOverrides& a);
+    void S_EntCirc(int32_t no, const ReemitOverrides& a);
+    void S_EntArc(int32_t no, const ReemitOverrides& a);
+    void S_EntText(int32_t no, const ReemitOverrides& a);
+    void S_EntPnt(int32_t no, const ReemitOverrides& a);
+    void S_EntMark(int32_t no, const ReemitOverrides& a);
+    void S_EntDim(int32_t no, const ReemitOverrides& a);
+    void S_EntSld2(int32_t no, const ReemitOverrides& a);
+    void S_EntSld3(int32_t no, const ReemitOverrides& a);
+    void S_EntSld4(int32_t no, const ReemitOverrides& a);
+    void S_EntSldC(int32_t no, const ReemitOverrides& a);
+    void S_EntSldE(int32_t no, const ReemitOverrides& a);
+    void S_EntSldO(int32_t no, const ReemitOverrides& a);
+    void S_EntSldG(int32_t no, const ReemitOverrides& a);
+    // Attribute commands shared by several emitters: layer group and layer; colour, line type
+    // and width; text style, "cc" code and font; the colour of a solid.
+    void S_EntLayer(const TEntAttr& att, const ReemitOverrides& a);
+    void S_EntPen(const TEntAttr& att, const ReemitOverrides& a);
+    void S_EntTextStyle(const TEntText& t, const ReemitOverrides& a);
+    void S_EntSolidColour(const TEntAttr& att, int32_t colour, const ReemitOverrides& a);
+
     LineTokens tokens_;
 };
 

@@ -1,7 +1,10 @@
 // Reading the host's exchange file: one read and one decoding of the whole file, then every
 // line is cut into tokens and applied to the reading state, the header values and the tables.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
@@ -9,11 +12,32 @@
 
 namespace g513 {
 
-bool LineTokens::Split(std::string_view line) {
+namespace {
+
+// What the tokenizer does with a byte: keep it, split at it, or something the fast path leaves
+// to the copying one (a control character to drop, a quote, an '=').
+enum ByteClass : uint8_t { kKeep, kSplit, kSpecial };
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 0x20; ++c) classes[c] = kSpecial;
+    classes[' '] = kSplit;
+    classes['\t'] = kSplit;
+    classes['"'] = kSpecial;
+    classes['='] = kSpecial;
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kByteClass = MakeByteClasses();
+
+// The general tokenizer: characters may be dropped, so the tokens are copied into `scratch`.
+// Returns the token count.
+int SplitCopying(std::string_view line, std::string& scratch,
+                 std::array<std::string_view, LineTokens::kMaxTokens>& tokens) {
     // Tokens only ever lose characters, so the whole line always fits in the scratch buffer;
     // it is grown before the scan and never during it, which keeps the views valid.
-    if (scratch_.size() < line.size()) scratch_.resize(line.size());
-    char* const base = scratch_.data();
+    if (scratch.size() < line.size()) scratch.resize(line.size());
+    char* const base = scratch.data();
     size_t out = 0;
     size_t begin = 0;
     int k = 0;
@@ -23,8 +47,9 @@ bool LineTokens::Split(std::string_view line) {
         if (splitting) {
             if (c == ' ' || c == '\t') {
                 if (out == begin) continue;
-                if (k + 1 == kMaxTokens) break;  // the table is full: the rest is dropped
-                tokens_[k++] = std::string_view(base + begin, out - begin);
+                if (k + 1 == LineTokens::kMaxTokens)
+                    break;  // the table is full: the rest is dropped
+                tokens[k++] = std::string_view(base + begin, out - begin);
                 begin = out;
                 continue;
             }
@@ -41,12 +66,75 @@ bool LineTokens::Split(std::string_view line) {
         if (c < 0x20) continue;
         base[out++] = ch;
     }
-    tokens_[k] = std::string_view(base + begin, out - begin);
+    tokens[k] = std::string_view(base + begin, out - begin);
+    return k + 1;
+}
+
+}  // namespace
+
+// Almost every line holds only plain characters, blanks and tabs; its tokens are then the runs
+// between the blanks, taken as views into the line itself without copying. A line with
+// anything else is split again by the general rules.
+bool LineTokens::Split(std::string_view line) {
+    const char* const end = line.data() + line.size();
+    const char* p = line.data();
+    const char* begin = nullptr;  // start of the current token, null while it is empty
+    int k = 0;
+    for (; p < end; ++p) {
+        const uint8_t c = kByteClass[static_cast<unsigned char>(*p)];
+        if (c == kKeep) {
+            if (begin == nullptr) begin = p;
+            continue;
+        }
+        if (c == kSpecial) {
+            count_ = SplitCopying(line, scratch_, tokens_);
+            return count_ > 1 || !tokens_[0].empty();
+        }
+        if (begin == nullptr) continue;
+        if (k + 1 == kMaxTokens) break;  // the table is full: the rest is dropped
+        tokens_[k++] = std::string_view(begin, static_cast<size_t>(p - begin));
+        begin = nullptr;
+    }
+    tokens_[k] = begin == nullptr ? std::string_view()
+                                  : std::string_view(begin, static_cast<size_t>(p - begin));
     count_ = k + 1;
     return count_ > 1 || !tokens_[0].empty();
 }
 
 namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// TextToReal, with a shortcut for the token almost every number is: an optional '-', at most
+// 15 digits and at most one '.'. Such a value is m / 10^f with m and 10^f exact doubles, and
+// one division rounds it correctly, so the result is the very double TextToReal gives.
+// Anything else goes to TextToReal.
+double ReadReal(std::string_view token) {
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return TextToReal(token);
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            decimals += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return TextToReal(token);
+        }
+    }
+    if (digits == 0) return TextToReal(token);
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+}
 
 // Two points of a solid count as one when both coordinates agree this closely.
 constexpr double kSamePointSlack = 1e-12;
@@ -70,7 +158,7 @@ struct Point {
     double x, y;
 };
 
-bool SamePoint(Point a, Point b) {
+bool SameCorner(Point a, Point b) {
     return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;
 }
 
@@ -92,7 +180,7 @@ class LineApplier {
     const int n_;
     const std::string_view key_;
 
-    double R(int k) const { return TextToReal(t_[k]); }
+    double R(int k) const { return ReadReal(t_[k]); }
     int32_t I(int k) const { return TextToInt(t_[k]); }
     std::string_view RestAfter(size_t m) const { return key_.substr(std::min(m, key_.size())); }
 
@@ -500,19 +588,19 @@ class LineApplier {
         if (n_ == 5) return Solid2(p1, p2);
         const Point p3 = P(3);
         if (n_ == 7) {
-            if (SamePoint(p1, p2)) return Solid2(p1, p3);
-            if (SamePoint(p2, p3)) return Solid2(p1, p2);
+            if (SameCorner(p1, p2)) return Solid2(p1, p3);
+            if (SameCorner(p2, p3)) return Solid2(p1, p2);
             return Solid3(p1, p2, p3);
         }
         const Point p4 = P(4);
-        if (SamePoint(p1, p2) && SamePoint(p1, p3)) return Solid2(p1, p4);
-        if (SamePoint(p2, p3) && SamePoint(p2, p4)) return Solid2(p1, p2);
-        if (SamePoint(p1, p2) && SamePoint(p3, p4)) return Solid2(p1, p3);
-        if (SamePoint(p4, p1) || SamePoint(p4, p2) || SamePoint(p4, p3)) {
+        if (SameCorner(p1, p2) && SameCorner(p1, p3)) return Solid2(p1, p4);
+        if (SameCorner(p2, p3) && SameCorner(p2, p4)) return Solid2(p1, p2);
+        if (SameCorner(p1, p2) && SameCorner(p3, p4)) return Solid2(p1, p3);
+        if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3)) {
             return Solid3(p1, p2, p3);
         }
-        if (SamePoint(p3, p1) || SamePoint(p3, p2)) return Solid3(p1, p2, p4);
-        if (SamePoint(p2, p1)) return Solid3(p1, p3, p4);
+        if (SameCorner(p3, p1) || SameCorner(p3, p2)) return Solid3(p1, p2, p4);
+        if (SameCorner(p2, p1)) return Solid3(p1, p3, p4);
         Solid4(p1, p2, p3, p4);
     }
 
@@ -595,10 +683,60 @@ bool AllAscii(std::string_view bytes) {
     return any < 0x80;
 }
 
+// How many lines may be entities, and how many look like line segments and like circles or
+// arcs, judged by their length and first characters ("pt 1 2" and "0 0 0 0" are the shortest
+// entity and segment lines). The counts only size the tables ahead: a wrong guess costs a
+// regrowth, nothing else.
+struct LineCensus {
+    size_t entities = 0, segments = 0, circles = 0;
+};
+
+LineCensus TakeCensus(std::string_view text) {
+    constexpr size_t kShortestEntity = 6;
+    constexpr size_t kShortestSegment = 7;
+    LineCensus census;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+        pos += line.size() + 1;
+        if (line.size() < kShortestEntity) continue;
+        ++census.entities;
+        const char c = line[0];
+        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (numeric && line.size() >= kShortestSegment) ++census.segments;
+        if (line.starts_with("ci ")) ++census.circles;
+    }
+    return census;
+}
+
+template <typename T>
+void ReserveTable(std::vector<T>& table, size_t more) {
+    if (table.capacity() >= table.size() + more) return;
+    table.reserve(table.size() + more);
+    platform::PreferHugePages(table.data() + table.size(),
+                              (table.capacity() - table.size()) * sizeof(T));
+}
+
+// Sizing the big tables once spares them their regrowth, which copies every record and, worse,
+// touches twice the memory. Capacity that is never written costs address space, not memory;
+// a reservation the memory cannot give is simply skipped.
+void ReserveForLines(TJGdata& jg, std::string_view text) {
+    const LineCensus census = TakeCensus(text);
+    try {
+        ReserveTable(jg.EntNo, census.entities);
+        ReserveTable(jg.EntLine, census.segments);
+        ReserveTable(jg.EntCirc, census.circles);
+        ReserveTable(jg.EntArc, census.circles);
+    } catch (const std::bad_alloc&) {
+        // the tables grow as they go instead
+    }
+}
+
 // Lines end at CR LF, at a lone CR or at a lone LF. The positions of the next CR and of the
 // next LF are kept between lines so that a file with only one kind of break is still scanned
 // once.
 void ParseLines(TJGdata& jg, std::string_view text) {
+    ReserveForLines(jg, text);
     const size_t size = text.size();
     auto next = [&](char c, size_t from) { return std::min(text.find(c, from), size); };
     size_t pos = 0;
@@ -624,22 +762,29 @@ void TJGdata::ParseLine(std::string_view line) {
 
 platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
     MojiCode = false;
-    std::string bytes;
-    const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
-    if (result != platform::ReadResult::ok) return result;
+    try {
+        std::string bytes;
+        const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
+        if (result != platform::ReadResult::ok) return result;
 
-    // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
-    // without a decoded copy.
-    const std::string_view text = BeforeNul(bytes);
-    if (AllAscii(text)) {
-        ParseLines(*this, text);
+        // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
+        // without a decoded copy.
+        const std::string_view text = BeforeNul(bytes);
+        if (AllAscii(text)) {
+            ParseLines(*this, text);
+            return result;
+        }
+        DecodedText decoded = DecodeText(bytes);
+        std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
+        MojiCode = decoded.encoding == TextEncoding::utf8_bom;
+        ParseLines(*this, decoded.utf8);
         return result;
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory is treated like one that cannot be read: nothing of
+        // it is kept.
+        DataInit();
+        return platform::ReadResult::unreadable;
     }
-    DecodedText decoded = DecodeText(bytes);
-    std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
-    MojiCode = decoded.encoding == TextEncoding::utf8_bom;
-    ParseLines(*this, decoded.utf8);
-    return result;
 }
 
 }  // namespace g513

@@ -1,6 +1,8 @@
 // The response: the command buffer, the attribute commands that are written only when their
 // value changes, the line command, and the save that replaces the exchange file in one piece.
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
@@ -213,24 +215,33 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
     SendMem(RealToText(x1) + " " + RealToText(y1) + " " + RealToText(x2) + " " + RealToText(y2));
 }
 
-bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
-    std::string text;
-    if (t_Mem.empty()) {
-        text = "hq\r\n";
-    } else {
-        size_t size = 0;
-        for (const std::string& line : t_Mem) size += line.size() + 2;
-        text.reserve(size);
-        for (const std::string& line : t_Mem) {
-            text += line;
-            text += "\r\n";
-        }
-    }
-    const std::string bytes = EncodeText(text, MojiCode);
-    std::string().swap(text);
+namespace {
 
+// The response's bytes: every line ended by CR LF ("hq" alone for an empty buffer), encoded.
+std::string ResponseBytes(const std::vector<std::string>& lines, bool utf8) {
+    if (lines.empty()) return EncodeText("hq\r\n", utf8);
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return EncodeText(text, utf8);
+}
+
+}  // namespace
+
+bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
     std::string reason;
-    if (platform::WriteFileAtomically(fn, bytes, &reason)) return true;
+    bool saved = false;
+    try {
+        saved = platform::WriteFileAtomically(fn, ResponseBytes(t_Mem, MojiCode), &reason);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory for the response";
+    }
+    if (saved) return true;
     // The host must not take a stale or broken file for the answer: a file of that name that
     // is still there goes too.
     if (platform::FileThere(fn) && !platform::RemoveFile(fn)) {

@@ -1,6 +1,7 @@
-// The best target found so far for one end of a line or an arc, and the one rule by which a
-// point is offered to it. Every search, whatever its strategy, offers through OfferTarget, so
-// that the bounds, their slack and the tie rule cannot drift apart between searches.
+// The best target found so far for each end of a line or an arc, the one rule by which a point
+// is offered to an end, and the orders of offers. Every search, whatever its strategy, offers
+// through OfferTarget, so that the bounds, their slack and the tie rule cannot drift apart between
+// searches.
 #pragma once
 
 #include "geometry/plane.h"
@@ -28,13 +29,41 @@ struct EndTarget {
 inline void OfferTarget(EndTarget& end, double ex, double ey, double px, double py,
                         const GapBounds& bounds) {
     const double d = Distance(ex, ey, px, py);
-    if (d < bounds.ll1 - kGapSlack || d > bounds.ll2 + kGapSlack) return;
-    if (end.found && !(d < end.dist)) return;
+    // Written so that an undefined distance (NaN) is never within the bounds.
+    const bool within = d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
+    if (!within || (end.found && !(d < end.dist))) return;
     end.found = true;
     end.dist = d;
     end.x = px;
     end.y = py;
 }
+
+// The two ends of the searched line or arc with their targets, and the orders in which the
+// points of one entity are offered to them.
+struct EndPair {
+    EndPair(double ax1, double ay1, double ax2, double ay2, const GapBounds& b)
+        : x1(ax1), y1(ay1), x2(ax2), y2(ay2), bounds(b) {}
+
+    void OfferToFirst(double px, double py) { OfferTarget(first, x1, y1, px, py, bounds); }
+    void OfferToSecond(double px, double py) { OfferTarget(second, x2, y2, px, py, bounds); }
+    // A crossing: to the first end, then to the second.
+    void OfferToBoth(double px, double py) {
+        OfferToFirst(px, py);
+        OfferToSecond(px, py);
+    }
+    // The two end points of another line or open arc: both to the first end, then both to the
+    // second.
+    void OfferPair(double ax, double ay, double bx, double by) {
+        OfferToFirst(ax, ay);
+        OfferToFirst(bx, by);
+        OfferToSecond(ax, ay);
+        OfferToSecond(bx, by);
+    }
+
+    double x1, y1, x2, y2;
+    GapBounds bounds;
+    EndTarget first, second;
+};
 
 // True when the end's target makes a segment: an end that touches its target gets none.
 inline bool HasGapSegment(const EndTarget& end) {

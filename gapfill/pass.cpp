@@ -3,6 +3,7 @@
 #include "gapfill/pass.h"
 
 #include <chrono>
+#include <exception>
 
 #include "gapfill/gap_search.h"
 #include "geometry/conversions.h"
@@ -95,7 +96,15 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
 PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                           std::string_view response_path, const StatusSink& status,
                           SearchAlgorithm algorithm) {
-    PassReport report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
+    PassReport report;
+    try {
+        report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
+    } catch (const std::exception& e) {
+        // Only running out of memory can get here; the exchange file is left as it was.
+        report.saved = false;
+        report.save_error = std::string("the pass failed: ") + e.what();
+        return report;
+    }
     const auto save_start = Clock::now();
     report.saved = JG.SaveTempFile(response_path, &report.save_error);
     report.write_ms += MillisecondsSince(save_start);

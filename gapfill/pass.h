@@ -39,13 +39,14 @@ struct PassReport {
 
 // The pass without its save: afterwards the response is complete in JG's command buffer and
 // `written` (when given) holds the candidates that became line commands, in their order. For a
-// caller that must do more before anything reaches the disk.
+// caller that must do more before anything reaches the disk. Throws only std::bad_alloc.
 PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written = nullptr);
 
 // Runs the pass on `JG` (read and reset by S_Init) with the bounds ll1, ll2 and saves the
 // response over `response_path`. `sl` must be empty; it holds the candidates afterwards.
+// Throws nothing: should the pass fail, nothing is saved and `save_error` says why.
 PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                           std::string_view response_path, const StatusSink& status,
                           SearchAlgorithm algorithm);

@@ -18,27 +18,6 @@ bool IsTarget(const TEntAttr& att) {
     return (att.Attr & kAttrNotTarget) == 0;
 }
 
-// A point offered to the two ends of the searched entity.
-struct Ends {
-    double x1, y1, x2, y2;
-    EndTarget first, second;
-    const GapBounds& bounds;
-
-    void OfferToFirst(double px, double py) { OfferTarget(first, x1, y1, px, py, bounds); }
-    void OfferToSecond(double px, double py) { OfferTarget(second, x2, y2, px, py, bounds); }
-    void OfferToBoth(double px, double py) {
-        OfferToFirst(px, py);
-        OfferToSecond(px, py);
-    }
-    // Two end points of another entity: both to the first end, then both to the second.
-    void OfferPair(double ax, double ay, double bx, double by) {
-        OfferToFirst(ax, ay);
-        OfferToFirst(bx, by);
-        OfferToSecond(ax, ay);
-        OfferToSecond(bx, by);
-    }
-};
-
 // The crossings of the infinite line through the line's ends with a closed arc. A flatness of
 // exactly 0 has no curve to cross, so such an arc offers nothing.
 int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
@@ -68,15 +47,14 @@ Crossings CrossEllipses(double cx1, double cy1, double r1, double he1, double ka
 
 }  // namespace
 
-bool ReferenceSearch::HandOver(double x1, double y1, const EndTarget& first, double x2, double y2,
-                               const EndTarget& second) {
+bool ReferenceSearch::HandOver(const EndPair& ends) {
     bool handed = false;
-    if (HasGapSegment(first)) {
-        AddGapLine(sl_, x1, y1, first.x, first.y);
+    if (HasGapSegment(ends.first)) {
+        AddGapLine(sl_, ends.x1, ends.y1, ends.first.x, ends.first.y);
         handed = true;
     }
-    if (HasGapSegment(second)) {
-        AddGapLine(sl_, x2, y2, second.x, second.y);
+    if (HasGapSegment(ends.second)) {
+        AddGapLine(sl_, ends.x2, ends.y2, ends.second.x, ends.second.y);
         handed = true;
     }
     return handed;
@@ -84,7 +62,7 @@ bool ReferenceSearch::HandOver(double x1, double y1, const EndTarget& first, dou
 
 bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
     const TEntLine& src = JG_.EntLine[index];
-    Ends ends{src.x1, src.y1, src.x2, src.y2, {}, {}, bounds_};
+    EndPair ends{src.x1, src.y1, src.x2, src.y2, bounds_};
 
     for (int32_t i = 0; i < count; ++i) {
         const TEntLine& l = JG_.EntLine[i];
@@ -118,7 +96,7 @@ bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
         }
     }
 
-    return HandOver(ends.x1, ends.y1, ends.first, ends.x2, ends.y2, ends.second);
+    return HandOver(ends);
 }
 
 bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
@@ -128,7 +106,7 @@ bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
     double p1x = 0, p1y = 0, p2x = 0, p2y = 0;
     ArcPointAt(src.cx, src.cy, src.cr, src.he, src.ka, src.sa, p1x, p1y);
     ArcPointAt(src.cx, src.cy, src.cr, src.he, src.ka, src.ea, p2x, p2y);
-    Ends ends{p1x, p1y, p2x, p2y, {}, {}, bounds_};
+    EndPair ends{p1x, p1y, p2x, p2y, bounds_};
     // The own tilt is folded before conversion; the other arcs' tilts are converted as stored.
     const double tilt = NormalizeDeg(src.ka) * DegToRad;
 
@@ -162,7 +140,7 @@ bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
         }
     }
 
-    return HandOver(p1x, p1y, ends.first, p2x, p2y, ends.second);
+    return HandOver(ends);
 }
 
 std::vector<bool> ReferenceSearch::UncontainedCandidates() const {

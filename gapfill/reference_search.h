@@ -18,8 +18,7 @@ class ReferenceSearch final : public GapSearch {
 
   private:
     // Hands the segments of both ends to the candidate list; true when there was one.
-    bool HandOver(double x1, double y1, const EndTarget& first, double x2, double y2,
-                  const EndTarget& second);
+    bool HandOver(const EndPair& ends);
 
     const TJGdata& JG_;
     GapBounds bounds_;

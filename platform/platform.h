@@ -2,6 +2,7 @@
 // Win32 implementation. Paths and texts are UTF-8; the Win32 side converts to wide strings.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,11 @@ std::string Utf8ToAnsi(std::string_view utf8);
 
 // True when the ANSI code page is UTF-8 itself (code page 65001).
 bool AnsiIsUtf8();
+
+// Asks the system to back a large, not yet touched block with huge pages. On virtual machines a
+// page fault can cost tens of microseconds, and a million-line selection touches tens of
+// thousands of small pages; with huge pages it touches a few dozen. Only a hint: it does
+// nothing where the system has no such pages or the block is small.
+void PreferHugePages(void* block, std::size_t bytes);
 
 }  // namespace g513::platform

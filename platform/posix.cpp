@@ -2,11 +2,13 @@
 // code page 932 through iconv.
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -66,7 +68,10 @@ namespace {
 // Reads from `fd` until end of file, first into the size fstat announced, then onwards in case
 // the file grew meanwhile.
 bool ReadToEnd(int fd, std::size_t expected, std::string& bytes) {
-    bytes.resize(expected == 0 ? 4096 : expected + 1);
+    const std::size_t size = expected == 0 ? 4096 : expected + 1;
+    bytes.reserve(size);
+    PreferHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(size);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
@@ -372,6 +377,15 @@ std::string Utf8ToAnsi(std::string_view text) {
 
 bool AnsiIsUtf8() {
     return false;
+}
+
+void PreferHugePages(void* block, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    if (bytes < 2 * kHugePage) return;
+    const std::uintptr_t begin =
+        (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace g513::platform

@@ -61,7 +61,10 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 // Appends `bytes` to `out` with every ill-formed sequence replaced, copying valid stretches
 // whole.
 void AppendSanitized(std::string& out, std::string_view bytes) {
-    out.reserve(out.size() + bytes.size());
+    if (out.capacity() < out.size() + bytes.size()) {
+        out.reserve(out.size() + bytes.size());
+        platform::PreferHugePages(out.data() + out.size(), out.capacity() - out.size());
+    }
     std::size_t copied = 0;
     std::size_t pos = 0;
     while ((pos = utf8::SkipAscii(bytes, pos)) < bytes.size()) {

@@ -419,4 +419,8 @@ std::string Utf8ToAnsi(std::string_view text) {
     return out;
 }
 
+void PreferHugePages(void*, std::size_t) {
+    // Large pages on Windows need a privilege that ordinary users lack; the hint is not needed.
+}
+
 }  // namespace g513::platform

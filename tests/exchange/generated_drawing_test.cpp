@@ -70,5 +70,33 @@ TEST(GeneratedDrawing, MarkChangesTheEncodingNotTheEntities) {
     EXPECT_EQ(marked.EntArc[9].ka, plain.EntArc[9].ka);
 }
 
+TEST(GeneratedDrawing, OtherKindsReadWithTheRequestedCounts) {
+    testing::ScratchDir dir;
+    bench::DrawingOptions o;
+    o.seed = 11;
+    o.lines = 5;
+    o.curves = 7;
+    o.texts = 8;
+    o.points = 3;
+    o.marks = 4;
+    o.dimensions = 6;
+    o.blocks = 2;
+    o.solids = 30;
+    o.varied = true;
+    const TJGdata jg = ReadGenerated(o, dir);
+    EXPECT_EQ(jg.w_CrvNo, 7);
+    EXPECT_EQ(jg.EntText.size(), 8u);
+    EXPECT_EQ(jg.EntPnt.size(), 3u);
+    EXPECT_EQ(jg.EntMark.size(), 4u);
+    EXPECT_EQ(jg.EntDim.size(), 6u);
+    EXPECT_EQ(jg.EntBlk.size(), 2u);
+    EXPECT_EQ(jg.EntSld2.size() + jg.EntSld3.size() + jg.EntSld4.size() + jg.EntSldC.size() +
+                  jg.EntSldE.size() + jg.EntSldO.size() + jg.EntSldG.size(),
+              30u);
+    int32_t curve_lines = 0;
+    for (const TEntLine& l : jg.EntLine) curve_lines += l.CrvNo > 0;
+    EXPECT_EQ(jg.EntLineN() - curve_lines, 5);
+}
+
 }  // namespace
 }  // namespace g513

@@ -2,16 +2,20 @@
 // conditions and resets, the files' encodings and line breaks, and the real drawings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exchange/jgdata.h"
 #include "exchange/test_files.h"
+#include "geometry/conversions.h"
 
 namespace g513 {
 namespace {
@@ -86,6 +90,50 @@ TEST(Tokenizer, ReusedBufferGivesEachLineItsOwnTokens) {
     EXPECT_EQ(t[1], "y");
 }
 
+// The splitting rules as they are stated, one character at a time, for comparison.
+std::vector<std::string> ReferenceTokens(std::string_view line) {
+    std::vector<std::string> tokens(1);
+    bool splitting = true;
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (splitting && (c == ' ' || c == '\t')) {
+            if (!tokens.back().empty()) tokens.emplace_back();
+        } else if (splitting && c == '"') {
+            splitting = false;
+        } else if (splitting && c == '=') {
+            tokens.back() += ch;
+            splitting = false;
+        } else if (c >= 0x20) {
+            tokens.back() += ch;
+        }
+    }
+    if (tokens.size() == 1 && tokens[0].empty()) return {};
+    return tokens;
+}
+
+TEST(Tokenizer, AgreesWithTheRulesOnRandomLines) {
+    // Mostly plain lines, with now and then a character that needs the general rules.
+    static constexpr std::string_view kPieces[] = {
+        "1",  "-2.5", "ab",   " ",    " ",    "  ", "\t", "\xEF\xBD\xB1", "\xE5\xA4\x96",
+        "\"", "=",    "\x01", "\x1F", "\x7F", "x"};
+    std::mt19937 random(513);
+    LineTokens t;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int pieces = static_cast<int>(random() % 12);
+        const bool plain = random() % 2 == 0;
+        for (int p = 0; p < pieces; ++p) {
+            const size_t choice = random() % (plain ? 8 : std::size(kPieces));
+            line += kPieces[choice];
+        }
+        const std::vector<std::string> expected = ReferenceTokens(line);
+        ASSERT_EQ(t.Split(line), !expected.empty()) << line;
+        if (expected.empty()) continue;
+        ASSERT_EQ(t.count(), static_cast<int>(expected.size())) << line;
+        for (int k = 0; k < t.count(); ++k) ASSERT_EQ(t[k], expected[k]) << line;
+    }
+}
+
 // ---- Line segments and the four-token rule
 
 TEST(Reader, FourTokensMakeALineSegment) {
@@ -140,6 +188,55 @@ TEST(Reader, NumbersFollowTheConversionRules) {
     EXPECT_EQ(jg.EntLine[1].y1, 2);
     EXPECT_EQ(jg.EntLine[1].x2, 0);  // no hexadecimal reals
     EXPECT_EQ(jg.EntLine[1].y2, 0);
+}
+
+TEST(Reader, CoordinatesAreTheDoublesOfTheConversion) {
+    // The reader has its own shortcut for plain decimals; it must give the very same doubles.
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.1",
+                                      "-0.1",
+                                      ".5",
+                                      "5.",
+                                      "-.5",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "0.0000000000000001",
+                                      "999999999999999",
+                                      "9007199254740993",
+                                      "1.7976931348623157E308",
+                                      "1e400",
+                                      "+1",
+                                      "--1",
+                                      "1.2.3",
+                                      "-",
+                                      ".",
+                                      "1E5",
+                                      "0x10",
+                                      "3.14159265358979",
+                                      "2.675",
+                                      "1.496678",
+                                      "0.30000000000000004"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 19);
+        const int point = static_cast<int>(random() % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    TJGdata jg;
+    for (const std::string& text : texts) jg.ParseLine(text + " 0 0 " + text);
+    ASSERT_EQ(jg.EntLine.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const double expected = TextToReal(texts[i]);
+        EXPECT_EQ(std::bit_cast<uint64_t>(jg.EntLine[i].x1), std::bit_cast<uint64_t>(expected))
+            << texts[i];
+    }
 }
 
 // ---- Per-entity values and curves

@@ -291,6 +291,17 @@ TEST_P(LineEndSearch, TouchingTargetWinsAndGivesNoSegment) {
     ExpectSegments({{10, 0, 10.5, 0}});
 }
 
+TEST_P(LineEndSearch, UndefinedPointsAreNeverTargets) {
+    const double nan = std::nan("");
+    AddLine(run.JG, 0, 0, 10, 0);
+    AddLine(run.JG, nan, nan, nan, nan);
+    AddCircle(run.JG, 12, 0, nan);
+    AddLine(run.JG, 10.5, 0, 20, 0);
+    EXPECT_TRUE(Find(0, 0.1, 1));
+    ASSERT_EQ(run.sl.size(), 1u);
+    EXPECT_EQ(run.sl[0].x2, 10.5);
+}
+
 TEST_P(LineEndSearch, NothingWithinTheBoundsIsNoHit) {
     AddLine(run.JG, 0, 0, 10, 0);
     AddLine(run.JG, 12, 0, 20, 0);
