@@ -67,6 +67,7 @@ demo:
 bench: build
 	$(BUILD)/bench/reader_bench
 	$(BUILD)/bench/reemit_bench
+	$(BUILD)/bench/gapfill_bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

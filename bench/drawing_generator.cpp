@@ -116,7 +116,10 @@ class Writer {
 
     void EndLine() { out_ += "\r\n"; }
     void Coordinate() { AppendNumber(out_, random_.Between(0, o_.extent), 6); }
-    void Size() { AppendNumber(out_, random_.Between(o_.extent / 2000, o_.extent / 20), 6); }
+    void Size() {
+        const double largest = o_.largest > 0 ? o_.largest : o_.extent / 20;
+        AppendNumber(out_, random_.Between(largest / 100, largest), 6);
+    }
     void Angle() { AppendNumber(out_, random_.Between(0, 360), 3); }
     void Blank() { out_ += ' '; }
 
@@ -156,6 +159,17 @@ class Writer {
     }
 
     void Line() {
+        if (o_.line_length > 0) {
+            const double x = random_.Between(0, o_.extent), y = random_.Between(0, o_.extent);
+            const double ends[4] = {x, y, x + random_.Between(-o_.line_length, o_.line_length),
+                                    y + random_.Between(-o_.line_length, o_.line_length)};
+            for (int k = 0; k < 4; ++k) {
+                if (k > 0) Blank();
+                AppendNumber(out_, ends[k], 6);
+            }
+            EndLine();
+            return;
+        }
         Coordinate();
         Blank();
         Coordinate();

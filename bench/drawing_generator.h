@@ -17,6 +17,12 @@ struct DrawingOptions {
     // k-th entity; 0 writes only the attribute lines at the start.
     int32_t attribute_every = 0;
     double extent = 1000;    // coordinates lie in [0, extent); sizes are up to extent / 20
+    // When > 0, radii lie in [largest / 100, largest) instead, whatever the extent, so that a
+    // larger drawing of the same density can be made by growing the extent alone.
+    double largest = 0;
+    // When > 0, a line's second end lies within this distance of its first along x and along y
+    // (short lines, as drawn); 0: both ends anywhere in the extent.
+    double line_length = 0;
     bool utf8_mark = false;  // start with EF BB BF (and then a layer name in Japanese)
 
     // The other kinds of element. With all of them 0 (the default) and `varied` false, the

@@ -29,13 +29,15 @@ inline constexpr int32_t KeyIndex(uint64_t key) {
     return static_cast<int32_t>((key >> 8) & 0xffffffffu);
 }
 
-// The distances an offer must have to pass the bounds, with their slack. A NaN bound rejects
-// nothing on its side (a comparison with NaN is false), so it widens to infinity here.
+// The distances an offer must have to pass the bounds, with their slack. A NaN bound lets
+// nothing pass (every comparison with it is false), so the window is then empty.
 struct DistanceWindow {
     double lo, hi;
     explicit DistanceWindow(const GapBounds& b) : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
-        if (std::isnan(lo)) lo = -std::numeric_limits<double>::infinity();
-        if (std::isnan(hi)) hi = std::numeric_limits<double>::infinity();
+        if (std::isnan(lo) || std::isnan(hi)) {
+            lo = std::numeric_limits<double>::infinity();
+            hi = -std::numeric_limits<double>::infinity();
+        }
     }
 };
 
@@ -44,10 +46,6 @@ struct EndBest {
     double dist = 0;
     uint64_t key = 0;
     double x = 0, y = 0;
-    // An offer whose distance is NaN passes the bounds and, offered first, would block the end
-    // in the literal order; the smallest-pair rule cannot tell that, so the caller redoes such an
-    // end in the literal order.
-    bool saw_nan = false;
 
     EndTarget Target() const { return EndTarget{found, dist, x, y}; }
 };
@@ -57,12 +55,9 @@ struct EndBest {
 inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py, uint64_t key,
                        const GapBounds& bounds) {
     const double d = Distance(ex, ey, px, py);
-    if (d < bounds.ll1 - kGapSlack || d > bounds.ll2 + kGapSlack) return;
-    if (std::isnan(d)) {
-        best.saw_nan = true;
-        return;
-    }
-    if (best.found && !(d < best.dist || (d == best.dist && key < best.key))) return;
+    // As in OfferTarget: an undefined distance (NaN) is never within the bounds.
+    const bool within = d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
+    if (!within || (best.found && !(d < best.dist || (d == best.dist && key < best.key)))) return;
     best.found = true;
     best.dist = d;
     best.key = key;

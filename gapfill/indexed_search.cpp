@@ -2,9 +2,8 @@
 // arcs, curves to cross) by branch and bound; each target found computes its points with the
 // same routines and arguments as the reference search, so distances agree to the bit, and the
 // best target is the smallest (distance, key) pair, which is what the literal order gives
-// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and an end
-// that meets a NaN distance, or a source with infinite, NaN or huge values, is searched in the
-// literal order instead.
+// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and a
+// source with infinite, NaN or huge values is searched in the literal order instead.
 #include "gapfill/indexed_search.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/containment_index.h"
+#include "gapfill/crossing_bound.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
@@ -75,12 +75,13 @@ bool FinitePoint(double x, double y) {
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
     : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl) {
-    std::vector<TargetTree::Target> line_points, folded_points, stored_points;
+    std::vector<PointTree::Item> line_points, folded_points, stored_points;
+    line_points.reserve(2 * JG.EntLine.size());
     for (int32_t i = 0; i < JG.EntLineN(); ++i) {
         const TEntLine& l = JG.EntLine[i];
         if (!IsTarget(l.att)) continue;
-        line_points.push_back({l.x1, l.y1, OfferKey(TargetKind::line, i, 0), {}});
-        line_points.push_back({l.x2, l.y2, OfferKey(TargetKind::line, i, 1), {}});
+        line_points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
+        line_points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
     }
     for (int32_t i = 0; i < JG.EntArcN(); ++i) {
         const TEntArc& a = JG.EntArc[i];
@@ -89,7 +90,7 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
             const OfferedPoints e = ArcEnds(a, folded);
             auto& points = folded ? folded_points : stored_points;
             for (int k = 0; k < 2; ++k) {
-                points.push_back({e.x[k], e.y[k], OfferKey(TargetKind::arc, i, k), {}});
+                points.push_back({{e.x[k], e.y[k]}, OfferKey(TargetKind::arc, i, k), {}});
             }
         }
     }
@@ -102,14 +103,14 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
     crossing_slot_.assign(curve_ids, 0);
 }
 
-void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
-                                std::vector<TargetTree::Target> points) {
+void IndexedSearch::IndexPoints(PointTree& tree, Unindexed& rest,
+                                std::vector<PointTree::Item> points) {
     const auto unindexable =
         std::stable_partition(points.begin(), points.end(),
-                              [](const TargetTree::Target& t) { return FinitePoint(t.x, t.y); });
+                              [](const PointTree::Item& t) { return FinitePoint(t.p[0], t.p[1]); });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
-    tree = TargetTree(points);
+    tree = PointTree(std::move(points));
 }
 
 // The ring of a curve bounds where its crossings with a line or an ellipse can lie: between the
@@ -122,7 +123,7 @@ void IndexedSearch::IndexPoints(TargetTree& tree, Unindexed& rest,
 //   the searched arc's own part of it is added per query;
 // - rounding at the centre's and the semi-axes' magnitude.
 void IndexedSearch::IndexCurves() {
-    std::vector<TargetTree::Target> rings;
+    std::vector<CurveTree::Item> rings;
     auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
         const uint64_t key = OfferKey(kind, i, 0);
         if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
@@ -134,7 +135,7 @@ void IndexedSearch::IndexCurves() {
         const double inner = r * std::min(1.0, he);
         const double margin = 2e-5 * std::max(1.0, he) + 1e-9 * (1 + outer) +
                               1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
-        rings.push_back({cx, cy, key, {outer, inner, margin}});
+        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
     };
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         const TEntCircle& c = JG_.EntCirc[i];
@@ -149,7 +150,7 @@ void IndexedSearch::IndexCurves() {
         }
         add(TargetKind::arc, i, a.cx, a.cy, a.cr, a.he);
     }
-    curves_ = TargetTree(rings);
+    curves_ = CurveTree(std::move(rings));
 }
 
 // Line-end search: lines below the count except the source itself; arc-end search: every
@@ -198,9 +199,17 @@ OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_
     return p;
 }
 
-const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
+size_t IndexedSearch::CurveId(uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    const size_t id = KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+    return KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+}
+
+bool IndexedSearch::HasCrossings(uint64_t curve_key) const {
+    return crossing_stamp_[CurveId(curve_key)] == source_stamp_;
+}
+
+const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
+    const size_t id = CurveId(curve_key);
     if (crossing_stamp_[id] != source_stamp_) {
         crossing_stamp_[id] = source_stamp_;
         crossing_slot_[id] = static_cast<int32_t>(crossings_.size());
@@ -221,11 +230,11 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
     };
     const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
     for (const Unindexed* rest : {static_cast<const Unindexed*>(&line_rest_), &arc_rest}) {
-        for (const auto& t : rest->points) offer_point(t.x, t.y, t.key);
+        for (const auto& t : rest->points) offer_point(t.p[0], t.p[1], t.key);
     }
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
-    auto visit_point = [&](const TargetTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
+    auto visit_point = [&](const PointTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
     line_ends_.Search(qx, qy, 0, window_, best, visit_point);
     (src.is_arc ? stored_arc_ends_ : folded_arc_ends_)
         .Search(qx, qy, 0, window_, best, visit_point);
@@ -240,8 +249,26 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
         query_margin +=
             1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
-    curves_.Search(qx, qy, query_margin, window_, best,
-                   [&](const TargetTree::Item& it) { offer_curve(it.key); });
+    if (!src.is_arc) {
+        curves_.Search(qx, qy, query_margin, window_, best,
+                       [&](const CurveTree::Item& it) { offer_curve(it.key); });
+        return best;
+    }
+    // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
+    // the points both rings share can come near enough to the end.
+    const TEntArc& own = JG_.EntArc[src.index];
+    const double own_outer = own.cr * std::max(1.0, own.he);
+    const double own_inner = own.cr * std::min(1.0, own.he);
+    curves_.Search(qx, qy, query_margin, window_, best, [&](const CurveTree::Item& it) {
+        if (!HasCrossings(it.key)) {
+            const double m = it.extra.margin + query_margin;
+            const Annulus source{own.cx, own.cy, own_inner - m, own_outer + m};
+            const Annulus target{it.p[0], it.p[1], it.extra.inner - m, it.extra.outer + m};
+            const double limit = best.found ? std::min(best.dist, window_.hi) : window_.hi;
+            if (SharedPointDistanceBound(qx, qy, source, target) > limit) return;
+        }
+        offer_curve(it.key);
+    });
     return best;
 }
 
@@ -283,30 +310,78 @@ bool IndexedSearch::HandOver(const Source& src, const EndTarget& first, const En
     return handed;
 }
 
-bool IndexedSearch::Search(const Source& src, bool indexable) {
+void IndexedSearch::NewSource() {
     ++source_stamp_;
     crossings_.clear();
     if (source_stamp_ == 0) {  // the stamps wrapped around: forget them all
         std::fill(crossing_stamp_.begin(), crossing_stamp_.end(), 0);
         source_stamp_ = 1;
     }
-    if (indexable) {
-        const EndBest first = SearchEnd(src, src.x1, src.y1);
-        const EndBest second = SearchEnd(src, src.x2, src.y2);
-        if (!first.saw_nan && !second.saw_nan) {
-            return HandOver(src, first.Target(), second.Target());
-        }
-    }
-    const EndTarget first = ScanEnd(src, src.x1, src.y1);
-    const EndTarget second = ScanEnd(src, src.x2, src.y2);
+}
+
+EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end) {
+    const double qx = second_end ? src.x2 : src.x1;
+    const double qy = second_end ? src.y2 : src.y1;
+    return indexable ? SearchEnd(src, qx, qy).Target() : ScanEnd(src, qx, qy);
+}
+
+bool IndexedSearch::Search(const Source& src, bool indexable) {
+    NewSource();
+    const EndTarget first = FindEndTarget(src, indexable, false);
+    const EndTarget second = FindEndTarget(src, indexable, true);
     return HandOver(src, first, second);
 }
 
-bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
+IndexedSearch::Source IndexedSearch::LineSource(int32_t index, int32_t count) const {
     const TEntLine& l = JG_.EntLine[index];
-    const Source src{false, index, count, l.x1, l.y1, l.x2, l.y2};
-    const bool indexable = Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
-    return Search(src, indexable);
+    return Source{false, index, count, l.x1, l.y1, l.x2, l.y2};
+}
+
+bool IndexedSearch::Indexable(const TEntLine& l) {
+    return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+}
+
+void IndexedSearch::SearchAllLineEnds() {
+    const int32_t count = JG_.EntLineN();
+    line_end_target_.assign(2 * static_cast<size_t>(count), -2);  // -2: not searched yet
+    auto search = [&](int32_t line, int end) {
+        int32_t& slot = line_end_target_[2 * static_cast<size_t>(line) + end];
+        if (slot != -2) return;
+        NewSource();
+        const EndTarget t =
+            FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]), end == 1);
+        slot = -1;
+        if (HasGapSegment(t)) {
+            slot = static_cast<int32_t>(line_end_targets_.size());
+            line_end_targets_.push_back({t.x, t.y});
+        }
+    };
+    for (const PointTree::Item& item : line_ends_.items()) {
+        search(KeyIndex(item.key), static_cast<int>(item.key & 1));
+    }
+    for (int32_t line = 0; line < count; ++line) {
+        search(line, 0);
+        search(line, 1);
+    }
+    line_ends_searched_ = true;
+}
+
+bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
+    if (count != JG_.EntLineN()) {
+        return Search(LineSource(index, count), Indexable(JG_.EntLine[index]));
+    }
+    if (!line_ends_searched_) SearchAllLineEnds();
+    const Source src = LineSource(index, count);
+    bool handed = false;
+    for (int end = 0; end < 2; ++end) {
+        const int32_t slot = line_end_target_[2 * static_cast<size_t>(index) + end];
+        if (slot < 0) continue;
+        const auto& t = line_end_targets_[slot];
+        candidates_.AddGapLine(sl_, end == 0 ? src.x1 : src.x2, end == 0 ? src.y1 : src.y2, t[0],
+                               t[1]);
+        handed = true;
+    }
+    return handed;
 }
 
 bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {

@@ -4,6 +4,7 @@
 // of the candidate list are indexed too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,21 +40,28 @@ class IndexedSearch final : public GapSearch {
     // Points that cannot be indexed (infinite or NaN coordinates) and curves whose crossings the
     // index cannot bound (degenerate or huge); every search visits them.
     struct Unindexed {
-        std::vector<TargetTree::Target> points;
+        std::vector<PointTree::Item> points;
         std::vector<uint64_t> curves;
     };
 
-    void IndexPoints(TargetTree& tree, Unindexed& rest, std::vector<TargetTree::Target> points);
+    static void IndexPoints(PointTree& tree, Unindexed& rest, std::vector<PointTree::Item> points);
     void IndexCurves();
 
     EndBest SearchEnd(const Source& src, double qx, double qy);
     bool Accepts(const Source& src, uint64_t key) const;
+    size_t CurveId(uint64_t curve_key) const;
+    bool HasCrossings(uint64_t curve_key) const;
     const OfferedPoints& CrossingsOf(const Source& src, uint64_t curve_key);
     OfferedPoints ComputeCrossings(const Source& src, uint64_t curve_key) const;
     // The literal order of offers, for the few sources the index cannot serve.
     EndTarget ScanEnd(const Source& src, double qx, double qy);
     bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
     bool Search(const Source& src, bool indexable);
+    Source LineSource(int32_t index, int32_t count) const;
+    static bool Indexable(const TEntLine& l);
+    EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end);
+    void SearchAllLineEnds();
+    void NewSource();
 
     const TJGdata& JG_;
     GapBounds bounds_;
@@ -61,11 +69,18 @@ class IndexedSearch final : public GapSearch {
     CandidateList& sl_;
     CandidateIndex candidates_;
 
-    TargetTree line_ends_;        // ends of target lines
-    TargetTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
-    TargetTree stored_arc_ends_;  // the same at the stored angles
-    TargetTree curves_;           // target circles and closed arcs, by their centres
+    PointTree line_ends_;        // ends of target lines
+    PointTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
+    PointTree stored_arc_ends_;  // the same at the stored angles
+    CurveTree curves_;           // target circles and closed arcs
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
+
+    // The targets of every line end, searched in the order of the end points in the tree, where
+    // consecutive searches touch the same parts of the index, and handed over in line order:
+    // per end an index into line_end_targets_, -1 for no segment.
+    bool line_ends_searched_ = false;
+    std::vector<int32_t> line_end_target_;
+    std::vector<std::array<double, 2>> line_end_targets_;
 
     // Crossings of the current source with each curve, computed once for both ends.
     std::vector<uint32_t> crossing_stamp_;

@@ -1,6 +1,6 @@
-// The index of the gap search's targets: a 2-D k-d tree over point targets (ends of lines and
-// open arcs) or over curves (circles and closed arcs, by their centres), walked by branch and
-// bound in the order of a lower bound of the distance.
+// The index of the gap search's targets: a k-d tree over point targets (ends of lines and open
+// arcs), or over curves (circles and closed arcs) by their centre and their larger semi-axis,
+// walked by branch and bound in the order of a lower bound of the distance.
 //
 // Why it never misses a target that the literal search would take: the literal result of an end
 // is the offer with the smallest (distance, key) among those whose distance lies in the window
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,26 +31,27 @@
 namespace g513 {
 
 // How far a curve's points may lie from its centre: between inner - margin and outer + margin.
-// Points have all three 0.
 struct TargetRing {
     double outer = 0, inner = 0, margin = 0;
 };
 
+// kCurves false: point targets, 2-D. kCurves true: curves as 3-D points (centre x, centre y,
+// outer), so that subtrees also split by size and their rings stay tight.
+template <bool kCurves>
 class TargetTree {
+    using Payload = std::conditional_t<kCurves, TargetRing, NoPayload>;
+
   public:
-    struct Target {
-        double x, y;  // the point, or the curve's centre
-        uint64_t key;
-        TargetRing ring;
-    };
-    using Tree = KdTree<2, TargetRing>;
-    using Item = Tree::Item;
+    using Tree = KdTree<kCurves ? 3 : 2, Payload>;
+    using Item = typename Tree::Item;
 
     TargetTree() : tree_({}) {}
-    explicit TargetTree(const std::vector<Target>& targets);
+    // The items' coordinates must be finite.
+    explicit TargetTree(std::vector<Item> items);
 
     bool empty() const { return tree_.empty(); }
-    size_t size() const { return tree_.items().size(); }
+    // The items in the tree's order, in which neighbours in the plane lie close together.
+    const std::vector<Item>& items() const { return tree_.items(); }
 
     // Calls visit(item) for every target that could still change `best` of the end (qx, qy)
     // within the window; visit offers the target's points to `best`. query_margin widens the
@@ -59,11 +61,28 @@ class TargetTree {
                 const EndBest& best, Visit&& visit) const;
 
   private:
+    template <class Visit>
+    void SearchCurves(double qx, double qy, double query_margin, const DistanceWindow& window,
+                      const EndBest& best, Visit& visit) const;
+    template <class Visit>
+    void SearchPoints(double qx, double qy, const DistanceWindow& window, const EndBest& best,
+                      Visit& visit) const;
     struct Bounds {
         double lower, upper;
     };
-    Bounds BoxBounds(double qx, double qy, const Tree::Node& n, const TargetRing& r,
-                     double query_margin) const;
+    static Bounds BoxBounds(double qx, double qy, const double* lo, const double* hi,
+                            const TargetRing& ring, double query_margin);
+    Bounds NodeBounds(double qx, double qy, int32_t id, double query_margin) const {
+        const auto& n = tree_.nodes()[id];
+        return BoxBounds(qx, qy, n.lo.data(), n.hi.data(), RingOf(id), query_margin);
+    }
+    TargetRing RingOf(int32_t node) const {
+        if constexpr (kCurves) {
+            return node_rings_[node];
+        } else {
+            return {};
+        }
+    }
     static bool CannotImprove(const Bounds& b, uint64_t min_key, const DistanceWindow& window,
                               const EndBest& best) {
         if (b.lower > window.hi || b.upper < window.lo) return true;
@@ -71,56 +90,102 @@ class TargetTree {
     }
 
     Tree tree_;
-    std::vector<TargetRing> node_rings_;  // outer: max, inner: min, margin: max over the node
+    std::vector<TargetRing> node_rings_;  // curves: outer max, inner min, margin max per node
     mutable std::vector<std::pair<int32_t, double>> stack_;  // reused by Search
 };
 
-inline TargetTree::Bounds TargetTree::BoxBounds(double qx, double qy, const Tree::Node& n,
-                                                const TargetRing& r, double query_margin) const {
-    const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
-    const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
-    const double fx = std::max(std::fabs(n.lo[0] - qx), std::fabs(n.hi[0] - qx));
-    const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
+using PointTree = TargetTree<false>;
+using CurveTree = TargetTree<true>;
+
+template <bool kCurves>
+typename TargetTree<kCurves>::Bounds TargetTree<kCurves>::BoxBounds(double qx, double qy,
+                                                                    const double* lo,
+                                                                    const double* hi,
+                                                                    const TargetRing& ring,
+                                                                    double query_margin) {
+    const double nx = qx < lo[0] ? lo[0] - qx : (qx > hi[0] ? qx - hi[0] : 0);
+    const double ny = qy < lo[1] ? lo[1] - qy : (qy > hi[1] ? qy - hi[1] : 0);
+    const double fx = std::max(std::fabs(lo[0] - qx), std::fabs(hi[0] - qx));
+    const double fy = std::max(std::fabs(lo[1] - qy), std::fabs(hi[1] - qy));
     const double near = std::sqrt(nx * nx + ny * ny);
     const double far = std::sqrt(fx * fx + fy * fy);
-    const double margin = r.margin + query_margin;
-    const double lower = std::max({0.0, near - r.outer, r.inner - far}) - margin;
-    const double upper = far + r.outer + margin;
+    const double margin = ring.margin + query_margin;
+    const double lower = std::max({0.0, near - ring.outer, ring.inner - far}) - margin;
+    const double upper = far + ring.outer + margin;
     constexpr double kSlack = 1e-14;
     return {lower - std::fabs(lower) * kSlack, upper + std::fabs(upper) * kSlack};
 }
 
+template <bool kCurves>
+TargetTree<kCurves>::TargetTree(std::vector<Item> items) : tree_(std::move(items), 8) {
+    if constexpr (kCurves) {
+        const auto& nodes = tree_.nodes();
+        const auto& all = tree_.items();
+        node_rings_.resize(nodes.size());
+        // Children come after their parent, so walking backwards sees them first.
+        for (size_t id = nodes.size(); id-- > 0;) {
+            const auto& n = nodes[id];
+            TargetRing r;
+            if (n.IsLeaf()) {
+                r = all[n.begin].extra;
+                for (int32_t i = n.begin + 1; i < n.end; ++i) {
+                    r.outer = std::max(r.outer, all[i].extra.outer);
+                    r.inner = std::min(r.inner, all[i].extra.inner);
+                    r.margin = std::max(r.margin, all[i].extra.margin);
+                }
+            } else {
+                const TargetRing& a = node_rings_[n.left];
+                const TargetRing& b = node_rings_[n.right];
+                r = {std::max(a.outer, b.outer), std::min(a.inner, b.inner),
+                     std::max(a.margin, b.margin)};
+            }
+            node_rings_[id] = r;
+        }
+    }
+}
+
+template <bool kCurves>
 template <class Visit>
-void TargetTree::Search(double qx, double qy, double query_margin, const DistanceWindow& window,
-                        const EndBest& best, Visit&& visit) const {
+void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
+                                 const DistanceWindow& window, const EndBest& best,
+                                 Visit&& visit) const {
     if (tree_.empty()) return;
+    if constexpr (!kCurves) {
+        SearchPoints(qx, qy, window, best, visit);
+    } else {
+        SearchCurves(qx, qy, query_margin, window, best, visit);
+    }
+}
+
+template <bool kCurves>
+template <class Visit>
+void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin,
+                                       const DistanceWindow& window, const EndBest& best,
+                                       Visit& visit) const {
     const auto& nodes = tree_.nodes();
     const auto& items = tree_.items();
     stack_.clear();
-    const Bounds root = BoxBounds(qx, qy, nodes[0], node_rings_[0], query_margin);
+    const Bounds root = NodeBounds(qx, qy, 0, query_margin);
     if (CannotImprove(root, nodes[0].min_key, window, best)) return;
     stack_.emplace_back(0, root.lower);
     while (!stack_.empty()) {
         const auto [id, lower] = stack_.back();
         stack_.pop_back();
-        const Tree::Node& n = nodes[id];
+        const auto& n = nodes[id];
         if (best.found && (lower > best.dist || (lower == best.dist && n.min_key > best.key))) {
             continue;
         }
         if (n.IsLeaf()) {
             for (int32_t i = n.begin; i < n.end; ++i) {
                 const Item& item = items[i];
-                Tree::Node single{item.p, item.p, item.key, i, i + 1};
-                if (CannotImprove(BoxBounds(qx, qy, single, item.extra, query_margin), item.key,
-                                  window, best)) {
-                    continue;
-                }
-                visit(item);
+                const Bounds b =
+                    BoxBounds(qx, qy, item.p.data(), item.p.data(), item.extra, query_margin);
+                if (!CannotImprove(b, item.key, window, best)) visit(item);
             }
             continue;
         }
-        const Bounds a = BoxBounds(qx, qy, nodes[n.left], node_rings_[n.left], query_margin);
-        const Bounds b = BoxBounds(qx, qy, nodes[n.right], node_rings_[n.right], query_margin);
+        const Bounds a = NodeBounds(qx, qy, n.left, query_margin);
+        const Bounds b = NodeBounds(qx, qy, n.right, query_margin);
         const bool skip_a = CannotImprove(a, nodes[n.left].min_key, window, best);
         const bool skip_b = CannotImprove(b, nodes[n.right].min_key, window, best);
         // The nearer child goes on top of the stack, so it is walked first.
@@ -130,6 +195,67 @@ void TargetTree::Search(double qx, double qy, double query_margin, const Distanc
         } else {
             if (!skip_a) stack_.emplace_back(n.left, a.lower);
             if (!skip_b) stack_.emplace_back(n.right, b.lower);
+        }
+    }
+}
+
+// Points, without square roots: a box's squared distance, computed like Distance's radicand, is
+// at most the radicand of each point in it (rounding is monotone), and a radicand above
+// (limit * (1 + 1e-9))^2 gives a distance above the limit; likewise below for the shortest gap.
+// The margin of 1e-9 only makes the pruning more cautious (ties are never pruned here).
+template <bool kCurves>
+template <class Visit>
+void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindow& window,
+                                       const EndBest& best, Visit& visit) const {
+    const auto& nodes = tree_.nodes();
+    const auto& items = tree_.items();
+    const double lo = window.lo > 0 ? window.lo * (1 - 1e-9) : 0;
+    const double lo2 = lo * lo;
+    auto limit2 = [&] {
+        const double limit = (best.found ? std::min(best.dist, window.hi) : window.hi) * (1 + 1e-9);
+        return limit * limit;
+    };
+    auto near2 = [&](const auto& n) {
+        const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
+        const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
+        return nx * nx + ny * ny;
+    };
+    // True when every point of the box is nearer than the shortest gap.
+    auto too_near = [&](const auto& n) {
+        const double fx = std::max(std::fabs(n.lo[0] - qx), std::fabs(n.hi[0] - qx));
+        const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
+        return fx < lo && fy < lo && fx * fx + fy * fy < lo2;
+    };
+    stack_.clear();
+    if (near2(nodes[0]) > limit2() || too_near(nodes[0])) return;
+    stack_.emplace_back(0, 0.0);
+    while (!stack_.empty()) {
+        const auto [id, d2] = stack_.back();
+        stack_.pop_back();
+        const auto& n = nodes[id];
+        const double l2 = limit2();
+        if (d2 > l2) continue;
+        if (n.IsLeaf()) {
+            for (int32_t i = n.begin; i < n.end; ++i) {
+                const Item& item = items[i];
+                const double dx = item.p[0] - qx, dy = item.p[1] - qy;
+                const double r2 = dx * dx + dy * dy;
+                if (r2 <= limit2() && r2 >= lo2) visit(item);
+            }
+            continue;
+        }
+        const auto& a = nodes[n.left];
+        const auto& b = nodes[n.right];
+        const double da = near2(a), db = near2(b);
+        const bool skip_a = da > l2 || too_near(a);
+        const bool skip_b = db > l2 || too_near(b);
+        // The nearer child goes on top of the stack, so it is walked first.
+        if (da <= db) {
+            if (!skip_b) stack_.emplace_back(n.right, db);
+            if (!skip_a) stack_.emplace_back(n.left, da);
+        } else {
+            if (!skip_a) stack_.emplace_back(n.left, da);
+            if (!skip_b) stack_.emplace_back(n.right, db);
         }
     }
 }

@@ -1,0 +1,223 @@
+// End-to-end speed of the gap filling on generated drawings of 1,000 to 1,000,000 elements
+// (lines, with circles and arcs a twelfth each): for each size the phase times of the indexed
+// search and, up to the size where it would take more than a minute, of the reference search,
+// with their ratios; the peak memory of a whole `gapfill` run; and, when GEOS is there, the
+// obvious GIS peer of the search phase: an STRtree over the line end points with one nearest
+// query per end.
+//
+//   gapfill_bench [--sizes N,N,...] [--min X] [--max X] [--reference-ms BUDGET] [--gapfill PATH]
+//
+// The reference search runs while its extrapolated time stays under BUDGET (60000; 0: never).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/drawing_generator.h"
+#include "exchange/jgdata.h"
+#include "gapfill/pass.h"
+
+#ifdef G513_HAVE_GEOS
+#include "bench/geos_peer.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using g513::SearchAlgorithm;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Settings {
+    std::vector<long> sizes = {1000, 10000, 24000, 100000, 1000000};
+    double ll1 = 1e-6, ll2 = 1;
+    std::string gapfill = G513_GAPFILL_PATH;
+    double reference_budget_ms = 60000;
+};
+
+Settings Parse(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--sizes") {
+            s.sizes.clear();
+            std::stringstream list(value);
+            for (std::string item; std::getline(list, item, ',');)
+                s.sizes.push_back(std::stol(item));
+        } else if (key == "--min") {
+            s.ll1 = std::stod(value);
+        } else if (key == "--max") {
+            s.ll2 = std::stod(value);
+        } else if (key == "--reference-ms") {
+            s.reference_budget_ms = std::stod(value);
+        } else if (key == "--gapfill") {
+            s.gapfill = value;
+        }
+    }
+    return s;
+}
+
+struct Phases {
+    double read = 0, search = 0, filter = 0, write = 0;
+    int candidates = 0, written = 0;
+};
+
+Phases RunOnce(const std::string& file, const std::string& out, const Settings& s,
+               SearchAlgorithm algorithm) {
+    Phases p;
+    auto start = Clock::now();
+    g513::TJGdata JG;
+    JG.OpenTempFile(file);
+    JG.S_Init();
+    p.read = MsSince(start);
+    g513::CandidateList sl;
+    const g513::PassReport r = g513::RunGapFillPass(JG, s.ll1, s.ll2, sl, out, nullptr, algorithm);
+    p.search = r.search_ms;
+    p.filter = r.filter_ms;
+    p.write = r.write_ms;
+    p.candidates = r.candidates;
+    p.written = r.written;
+    return p;
+}
+
+// Peak resident memory of a whole `gapfill` run on the file, in bytes (0 when it cannot run).
+// A process started straight from this one would count this one's memory in its peak (fork
+// copies the resident pages), so a fresh copy of this program is started first, and it starts
+// the run and reports the run's peak (the --peak-of mode below).
+long PeakMemoryOfRun(const Settings& s, const char* self, const std::string& file,
+                     const std::string& out) {
+    const std::string command =
+        std::string("'") + self + "' --peak-of '" + s.gapfill + "' '" + file + "' '" + out + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    long peak = 0;
+    if (std::fscanf(pipe, "%ld", &peak) != 1) peak = 0;
+    pclose(pipe);
+    return peak;
+}
+
+// The --peak-of mode: runs `gapfill --quiet --output OUT FILE` and prints its peak in bytes.
+int ReportPeakOf(const char* gapfill, const char* file, const char* out) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
+        execl(gapfill, gapfill, "--quiet", "--output", out, file, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return 1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return 1;
+    }
+    std::printf("%ld\n", usage.ru_maxrss * 1024L);
+    return 0;
+}
+
+void PrintRow(long size, const char* name, const Phases& p) {
+    std::printf("%9ld  %-10s %10.1f %12.1f %10.1f %10.1f %11d %9d\n", size, name, p.read, p.search,
+                p.filter, p.write, p.candidates, p.written);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--peak-of") == 0) {
+        return ReportPeakOf(argv[2], argv[3], argv[4]);
+    }
+    const Settings s = Parse(argc, argv);
+    const fs::path folder =
+        fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "drawing.txt").string();
+    const std::string out = (folder / "response.txt").string();
+
+    std::printf("gap filling, bounds %g .. %g; times in ms\n", s.ll1, s.ll2);
+    std::printf("%9s  %-10s %10s %12s %10s %10s %11s %9s\n", "elements", "algorithm", "read",
+                "search", "filter", "write", "candidates", "written");
+    std::optional<double> reference_ms;  // the last reference search+filter, to extrapolate
+    long reference_size = 0;
+    std::vector<std::string> notes;
+    for (const long size : s.sizes) {
+        g513::bench::DrawingOptions o;
+        o.seed = 7 + size;
+        o.circles = static_cast<int32_t>(size / 12);
+        o.arcs = static_cast<int32_t>(size / 12);
+        o.lines = static_cast<int32_t>(size - o.circles - o.arcs);
+        // The same density at every size: the drawing grows, its elements keep their sizes.
+        o.extent = 1000 * std::sqrt(size / 10000.0);
+        o.largest = 20;
+        o.line_length = 20;
+        { std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o); }
+        const auto bytes = static_cast<long>(fs::file_size(file));
+        const Phases idx = RunOnce(file, out, s, SearchAlgorithm::indexed);
+        PrintRow(size, "indexed", idx);
+        std::ostringstream note;
+        note.precision(3);
+        note << size << " elements (" << o.lines << " lines, " << o.circles << " circles, "
+             << o.arcs << " arcs, " << bytes << " bytes): ";
+        note << "indexed search+filter " << idx.search + idx.filter << " ms vs read+write "
+             << idx.read + idx.write << " ms (ratio "
+             << (idx.search + idx.filter) / (idx.read + idx.write) << ")";
+
+        const bool run_reference =
+            s.reference_budget_ms > 0 &&
+            (!reference_ms ||
+             *reference_ms * (double(size) / reference_size) * (double(size) / reference_size) <
+                 s.reference_budget_ms);
+        if (run_reference) {
+            const Phases ref = RunOnce(file, out + ".ref", s, SearchAlgorithm::reference);
+            PrintRow(size, "reference", ref);
+            reference_ms = ref.search + ref.filter;
+            reference_size = size;
+            note << "; reference/indexed: search " << ref.search / idx.search << "x, filter "
+                 << ref.filter / std::max(idx.filter, 1e-3) << "x";
+            std::ifstream a(out, std::ios::binary), b(out + ".ref", std::ios::binary);
+            const std::string ra{std::istreambuf_iterator<char>(a), {}};
+            const std::string rb{std::istreambuf_iterator<char>(b), {}};
+            note << (ra == rb ? "; responses identical" : "; RESPONSES DIFFER");
+        }
+#ifdef G513_HAVE_GEOS
+        {
+            g513::TJGdata JG;
+            JG.OpenTempFile(file);
+            const g513::bench::PeerTimes geos = g513::bench::GeosNearestEnds(JG, s.ll2);
+            std::printf("%9ld  %-10s %10s %12.1f %10s %10s %11ld %9s\n", size, "geos-peer", "",
+                        geos.build_ms + geos.query_ms, "", "", geos.found, "");
+            note << "; GEOS STRtree peer: build " << geos.build_ms << " ms + queries "
+                 << geos.query_ms << " ms, our search phase is "
+                 << (geos.build_ms + geos.query_ms) / idx.search << "x faster";
+        }
+#endif
+        if (size >= 100000) {
+            const long peak = PeakMemoryOfRun(s, argv[0], file, out);
+            if (peak > 0) {
+                note << "; peak memory of a gapfill run " << peak / 1048576.0
+                     << " MiB = " << double(peak) / bytes << " x the file";
+            }
+        }
+        notes.push_back(note.str());
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    for (const std::string& n : notes) std::printf("%s\n", n.c_str());
+    fs::remove_all(folder);
+    return 0;
+}

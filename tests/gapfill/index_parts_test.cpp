@@ -1,0 +1,201 @@
+// The parts of the indexed search against brute force on random data made of ties: the target
+// trees (points and curves) against offering every target, the hashed duplicate test against
+// the scan of the candidate list, the indexed containment filter against comparing every pair.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "gapfill/candidate_index.h"
+#include "gapfill/candidate_list.h"
+#include "gapfill/containment_index.h"
+#include "gapfill/crossing_bound.h"
+#include "gapfill/reference_search.h"
+#include "gapfill/target_tree.h"
+
+namespace g513 {
+namespace {
+
+bool SameBest(const EndBest& a, const EndBest& b) {
+    return a.found == b.found &&
+           (!a.found || (std::bit_cast<uint64_t>(a.dist) == std::bit_cast<uint64_t>(b.dist) &&
+                         a.key == b.key && a.x == b.x && a.y == b.y));
+}
+
+// Coordinates on a coarse lattice, so that many distances tie exactly and many points coincide.
+double LatticeCoord(std::mt19937_64& rng, double offset) {
+    return offset + 0.5 * static_cast<double>(rng() % 13);
+}
+
+TEST(PointTree, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
+    std::mt19937_64 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const double offset = round % 3 == 0 ? 1e8 : 0;
+        std::vector<PointTree::Item> items;
+        const int n = 1 + static_cast<int>(rng() % 120);
+        for (int i = 0; i < n; ++i) {
+            items.push_back(
+                {{LatticeCoord(rng, offset), LatticeCoord(rng, offset)}, rng() % 1000, {}});
+        }
+        const PointTree tree(items);
+        const GapBounds bounds[] = {{1e-6, 1}, {1.5, 2.5}, {1e-6, 1e9}, {0, 0.5}, {3, 1}};
+        const GapBounds b = bounds[round % 5];
+        const DistanceWindow window(b);
+        const double qx = LatticeCoord(rng, offset), qy = LatticeCoord(rng, offset);
+        EndBest brute, indexed;
+        for (const auto& it : items) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
+        tree.Search(qx, qy, 0, window, indexed, [&](const PointTree::Item& it) {
+            OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
+        });
+        ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
+    }
+}
+
+// Curves whose offered points lie anywhere within their ring (between the smaller and the larger
+// semi-axis from the centre, up to the margin): the tree must visit every curve that could win.
+TEST(CurveTree, VisitsEveryCurveWhosePointsCouldWin) {
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 300; ++round) {
+        struct Curve {
+            double cx, cy, outer, inner, margin;
+            std::vector<std::pair<double, double>> points;
+        };
+        std::vector<Curve> curves;
+        std::vector<CurveTree::Item> items;
+        const int n = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) {
+            Curve c{LatticeCoord(rng, 0), LatticeCoord(rng, 0), 0.5 * (1 + rng() % 6), 0, 0, {}};
+            c.inner = rng() % 2 ? c.outer : c.outer * unit(rng);
+            c.margin = rng() % 2 == 0 ? 0.25 : 0;
+            for (int k = 0; k < 4; ++k) {
+                const double a = unit(rng) * 6.283185307179586;
+                const double r =
+                    c.inner - c.margin + (c.outer - c.inner + 2 * c.margin) * unit(rng);
+                c.points.emplace_back(c.cx + r * std::cos(a), c.cy + r * std::sin(a));
+            }
+            items.push_back({{c.cx, c.cy, c.outer},
+                             OfferKey(TargetKind::circle, i, 0),
+                             {c.outer, c.inner, c.margin}});
+            curves.push_back(c);
+        }
+        const CurveTree tree(items);
+        const GapBounds b = round % 2 ? GapBounds{1e-6, 1} : GapBounds{2, 1e9};
+        const double qx = LatticeCoord(rng, 0), qy = LatticeCoord(rng, 0);
+        auto offer = [&](EndBest& best, int i) {
+            for (int k = 0; k < 4; ++k) {
+                OfferKeyed(best, qx, qy, curves[i].points[k].first, curves[i].points[k].second,
+                           OfferKey(TargetKind::circle, i, k), b);
+            }
+        };
+        EndBest brute, indexed;
+        for (int i = 0; i < n; ++i) offer(brute, i);
+        tree.Search(qx, qy, 0, DistanceWindow(b), indexed,
+                    [&](const CurveTree::Item& it) { offer(indexed, KeyIndex(it.key)); });
+        ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
+    }
+}
+
+// Coordinates that sit on and around the cells of the hash, at the switch to exact codes, and
+// differ by about the equality tolerance.
+double NearlyEqualCoord(std::mt19937_64& rng) {
+    static const double bases[] = {0,    1e-4,        3e-4,         -2e-4,
+                                   12.5, 536870912.0, -536870911.9, 1e8 + 0.25};
+    static const double nudges[] = {0, 0, 5e-11, -5e-11, 1e-10, -1e-10, 1.5e-10, 3e-11};
+    return bases[rng() % std::size(bases)] + nudges[rng() % std::size(nudges)];
+}
+
+TEST(CandidateIndex, KeepsTheSameEntriesAsScanningTheList) {
+    std::mt19937_64 rng(13);
+    const double odd[] = {std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    for (int round = 0; round < 100; ++round) {
+        CandidateList scanned, hashed;
+        CandidateIndex index;
+        for (int i = 0; i < 400; ++i) {
+            double c[4];
+            for (double& v : c) v = NearlyEqualCoord(rng);
+            if (rng() % 50 == 0) c[rng() % 4] = odd[rng() % 2];
+            if (rng() % 3 == 0 && !scanned.empty()) {  // an earlier entry, perhaps reversed
+                const T2pField& e = scanned[rng() % scanned.size()];
+                const bool reversed = rng() % 2;
+                c[0] = reversed ? e.x2 : e.x1;
+                c[1] = reversed ? e.y2 : e.y1;
+                c[2] = reversed ? e.x1 : e.x2;
+                c[3] = reversed ? e.y1 : e.y2;
+                c[rng() % 4] += 0.6e-10 * static_cast<double>(rng() % 3);
+            }
+            const bool added_scan = AddGapLine(scanned, c[0], c[1], c[2], c[3]);
+            const bool added_hash = index.AddGapLine(hashed, c[0], c[1], c[2], c[3]);
+            ASSERT_EQ(added_scan, added_hash) << "round " << round << ", entry " << i;
+        }
+    }
+}
+
+TEST(ContainmentIndex, DropsTheSameCandidatesAsComparingEveryPair) {
+    std::mt19937_64 rng(14);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        CandidateList sl;
+        const double offset = round % 4 == 0 ? 5e7 : 0;
+        const int n = 1 + static_cast<int>(rng() % 80);
+        for (int i = 0; i < n; ++i) {
+            T2pField c;
+            // Pieces of a few lines: axis-parallel, diagonal, and nearly horizontal ones whose
+            // direction snaps to the axis; ends on the lattice or nudged by the tolerance.
+            const int kind = static_cast<int>(rng() % 4);
+            const double t1 = 0.5 * static_cast<double>(rng() % 9);
+            const double t2 = 0.5 * static_cast<double>(rng() % 9);
+            const double nudge = (rng() % 4 == 0) ? (unit(rng) - 0.5) * 4e-10 : 0;
+            const double slope = kind == 0 ? 0 : (kind == 1 ? 1 : (kind == 2 ? 5e-11 : 0.3));
+            c.x1 = offset + t1;
+            c.y1 = offset + 2 + t1 * slope + nudge;
+            c.x2 = offset + t2;
+            c.y2 = offset + 2 + t2 * slope;
+            if (rng() % 40 == 0) c.x2 = std::numeric_limits<double>::infinity();
+            sl.push_back(c);
+        }
+        ASSERT_EQ(IndexedUncontained(sl), ReferenceUncontained(sl)) << "round " << round;
+    }
+}
+
+// Points that two annuli share, sampled densely, and ends on the first annulus: the bound must
+// stay at or below every distance, and be useful (above 0) for many ends.
+TEST(CrossingBound, NeverExceedsTheDistanceToASharedPoint) {
+    std::mt19937_64 rng(15);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int useful = 0;
+    for (int round = 0; round < 400; ++round) {
+        const double scale = round % 5 == 0 ? 1e-3 : (round % 7 == 0 ? 1e4 : 1);
+        const double offset = round % 3 == 0 ? 1e7 : 0;
+        auto annulus = [&] {
+            const double outer = scale * (0.1 + 10 * unit(rng));
+            const double inner = rng() % 2 ? outer : outer * unit(rng);
+            return Annulus{offset + scale * 10 * unit(rng), offset + scale * 10 * unit(rng), inner,
+                           outer};
+        };
+        const Annulus a = annulus(), b = annulus();
+        const double ang = unit(rng) * 6.283185307179586;
+        const double rx = a.inner + (a.outer - a.inner) * unit(rng);
+        const double x = a.cx + rx * std::cos(ang), y = a.cy + rx * std::sin(ang);
+        const double bound = SharedPointDistanceBound(x, y, a, b);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 20000; ++k) {
+            const double t = unit(rng) * 6.283185307179586;
+            const double r = a.inner + (a.outer - a.inner) * unit(rng);
+            const double px = a.cx + r * std::cos(t), py = a.cy + r * std::sin(t);
+            const double rb = std::sqrt((px - b.cx) * (px - b.cx) + (py - b.cy) * (py - b.cy));
+            if (rb < b.inner || rb > b.outer) continue;
+            nearest = std::min(nearest, Distance(x, y, px, py));
+        }
+        ASSERT_LE(bound, nearest) << "round " << round;
+        if (bound > 0 && std::isfinite(nearest)) ++useful;
+    }
+    EXPECT_GT(useful, 50);
+}
+
+}  // namespace
+}  // namespace g513
