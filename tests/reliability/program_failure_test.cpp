@@ -161,6 +161,16 @@ TEST_F(ProgramFiles, GarbageSettingsReadAsZeroWhereALineIsPresent) {
     EXPECT_EQ(Contents(Settings()), kBom + "0\r\n0\r\n0.1\r\n1\r\n");
 }
 
+// Unreadable like a missing file: the user hears that nothing was selected, and the folder in
+// the file's place stays as it is.
+TEST_F(ProgramFiles, ExchangeFileThatIsAFolderCountsAsNoSelection) {
+    std::filesystem::create_directory(dir_ / "JWC_TEMP.TXT");
+    Write("JWC_TEMP.TXT/inside.txt", kHostFile);
+    EXPECT_EQ(ConfirmedRun(), std::vector<std::string>{"線分円弧データが選択されていません"});
+    EXPECT_EQ(Contents(PathOf("JWC_TEMP.TXT/inside.txt")), kHostFile);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "g513.dat"}));
+}
+
 TEST_F(ProgramFiles, SettingsFileThatIsAFolderIsLeftAlone) {
     std::filesystem::create_directory(dir_ / "g513.dat");
     Write("JWC_TEMP.TXT", kHostFile);
