@@ -138,10 +138,10 @@ void CheckRealRoundTrip(double value) {
     }
     const double back = g513::TextToReal(text);
     // Fifteen significant digits: the error is at most half a unit of the fifteenth digit,
-    // 5e-15 of the value, plus the last bit of the conversion back (a whole subnormal step
-    // for the tiniest values).
+    // 5e-15 of the value, plus half a last bit (1.12e-16 of it) of the conversion back, or a
+    // whole subnormal step for the tiniest values.
     Require(std::fabs(back - value) <=
-                std::fabs(value) * 5.000001e-15 + std::numeric_limits<double>::denorm_min(),
+                std::fabs(value) * 5.12e-15 + std::numeric_limits<double>::denorm_min(),
             "TextToReal of RealToText is not the value to 15 digits");
     // Any 15-digit decimal survives a trip through a double, so the text is stable; subnormal
     // values hold fewer digits than that.
