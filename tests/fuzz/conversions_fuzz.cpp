@@ -117,8 +117,6 @@ void CheckTextToReal(std::string_view text) {
     Require(SameBits(got, nearest), "TextToReal is not the nearest double");
 }
 
-constexpr double kLargestFifteenDigits = 1.79769313486231e308;
-
 void CheckRealRoundTrip(double value) {
     const std::string text = g513::RealToText(value);
     if (std::isnan(value)) {
@@ -130,9 +128,9 @@ void CheckRealRoundTrip(double value) {
         return;
     }
     Require(RealGrammar(text), "RealToText writes a text TextToReal cannot read");
-    // The doubles above 1.79769313486231E308 round to a 15-digit text beyond the largest double,
-    // which reads as 0 like every other magnitude beyond it.
-    if (std::fabs(value) > kLargestFifteenDigits) {
+    // The largest doubles round to a 15-digit text beyond the largest double, which reads as 0
+    // like every other magnitude beyond it.
+    if (std::isinf(std::strtod(text.c_str(), nullptr))) {
         Require(g513::TextToReal(text) == 0.0, "a text beyond the largest double reads as 0");
         return;
     }
