@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer harness of a G513_FUZZ build for the given number of seconds. Each starts
-# from its saved corpus and keeps new inputs in its own working folder of the build, so that the
-# saved corpus only changes when someone copies a finding or a new input into it on purpose.
+# Runs each libFuzzer harness of a G513_FUZZ build for the given number of seconds, from its
+# saved corpus. New inputs stay in a working folder of the build, so that the saved corpus
+# changes only when somebody adds an input by hand.
 # Usage: run_fuzzers.sh BUILD_DIR SECONDS [HARNESS...]
 set -uo pipefail
 build=$1
