@@ -4,6 +4,7 @@
 // the locale, and the readers allocate nothing.
 #include "geometry/conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -78,6 +79,36 @@ bool IsUnsignedDecimalReal(std::string_view text) {
         i += exponentDigits;
     }
     return i == text.size();
+}
+
+// For a valid unsigned decimal real that no double can hold: true when it is too small (its
+// nearest double is zero) rather than too large. Decides by the position of its first nonzero
+// digit, shifted by the exponent; the exponent saturates, as any value beyond it is out of range.
+bool UnderflowsToZero(std::string_view text) {
+    std::size_t i = 0;
+    long long leading = 0;  // decimal position of the first nonzero digit, 0 for the units
+    long long integerDigits = 0;
+    while (i < text.size() && text[i] == '0') ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++integerDigits;
+    if (integerDigits > 0) {
+        leading = integerDigits - 1;
+    } else if (i < text.size() && text[i] == '.') {
+        ++i;
+        long long zeros = 0;
+        while (i < text.size() && text[i] == '0') ++i, ++zeros;
+        leading = -(zeros + 1);
+    }
+    i = text.find_first_of("Ee");
+    long long exponent = 0;
+    if (i != std::string_view::npos) {
+        ++i;
+        const bool negative = text[i] == '-';
+        if (text[i] == '+' || text[i] == '-') ++i;
+        for (; i < text.size(); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000LL);
+        if (negative) exponent = -exponent;
+    }
+    return leading + exponent < 0;
 }
 
 // Room for the exact decimal expansion of any double in scientific form (767 digits, the
@@ -228,6 +259,10 @@ double TextToReal(std::string_view text) {
     const char* end = text.data() + text.size();
     double value = 0;
     auto [ptr, ec] = std::from_chars(text.data() + numberStart, end, value);
+    // The nearest double of a magnitude too small for one is zero with the text's sign.
+    if (ec == std::errc::result_out_of_range && UnderflowsToZero(text.substr(i))) {
+        return text[numberStart] == '-' ? -0.0 : 0.0;
+    }
     if (ec != std::errc() || ptr != end) return 0;
     return value;
 }

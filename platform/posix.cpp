@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fault_injection.h"
 #include "platform/line_runs.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -134,13 +135,25 @@ constexpr std::size_t kTempStemLength = 64;
 // The temporary file being written: a hidden name beside the target, unique to this process
 // and call, so that concurrent writers never share one.
 struct TempFile {
+    std::string target;
     std::string path;
     int fd = -1;
 };
 
+// The error an injected fault reports: its own, else the step's natural one.
+int InjectedError(const WriteFault& fault, int natural) {
+    return fault.error != 0 ? fault.error : natural;
+}
+
 bool CreateTemp(const PathParts& target, const std::string& targetPath, TempFile& temp,
                 std::string& reason) {
     static std::atomic<unsigned> counter{0};
+    temp.target = targetPath;
+    if (const auto fault = fault_injection::Take(targetPath, WriteStep::create_temp)) {
+        reason = "cannot create temporary file in " + FolderForMessage(target) + ": " +
+                 Reason(InjectedError(*fault, EIO));
+        return false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
                     std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
@@ -166,6 +179,8 @@ bool CreateTemp(const PathParts& target, const std::string& targetPath, TempFile
 }
 
 bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason) {
+    const auto fault = fault_injection::Take(temp.target, WriteStep::write);
+    if (fault) bytes = bytes.substr(0, fault->bytes_before_failure);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(temp.fd, bytes.data() + written, bytes.size() - written);
@@ -176,24 +191,42 @@ bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason)
         }
         written += static_cast<std::size_t>(n);
     }
+    if (fault) {
+        reason = "cannot write " + temp.path + ": " + Reason(InjectedError(*fault, ENOSPC));
+        return false;
+    }
     return true;
 }
 
 bool Flush(const TempFile& temp, std::string& reason) {
+    if (const auto fault = fault_injection::Take(temp.target, WriteStep::flush)) {
+        reason = "cannot flush " + temp.path + ": " + Reason(InjectedError(*fault, EIO));
+        return false;
+    }
     if (fsync(temp.fd) == 0) return true;
     reason = "cannot flush " + temp.path + ": " + Reason(errno);
     return false;
 }
 
 bool Close(TempFile& temp, std::string& reason) {
-    const int result = close(temp.fd);
+    int result = close(temp.fd);
+    int err = errno;
     temp.fd = -1;
+    // Like a real failing close, an injected one has released the descriptor all the same.
+    if (const auto fault = fault_injection::Take(temp.target, WriteStep::close)) {
+        result = -1;
+        err = InjectedError(*fault, EIO);
+    }
     if (result == 0) return true;
-    reason = "cannot close " + temp.path + ": " + Reason(errno);
+    reason = "cannot close " + temp.path + ": " + Reason(err);
     return false;
 }
 
 bool RenameOver(const TempFile& temp, const std::string& targetPath, std::string& reason) {
+    if (const auto fault = fault_injection::Take(targetPath, WriteStep::rename)) {
+        reason = "cannot replace " + targetPath + ": " + Reason(InjectedError(*fault, EIO));
+        return false;
+    }
     if (rename(temp.path.c_str(), targetPath.c_str()) == 0) return true;
     reason = "cannot replace " + targetPath + ": " + Reason(errno);
     return false;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/fault_injection.h"
 #include "platform/line_runs.h"
 #include "platform/platform.h"
 #include "platform/text_codec.h"
@@ -200,13 +201,26 @@ constexpr std::size_t kTempStemLength = 64;
 // The temporary file being written: a hidden name beside the target, unique to this process
 // and call, so that concurrent writers never share one.
 struct TempFile {
+    std::string target;
     std::string path;
     std::wstring widePath;
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-bool CreateTemp(const PathParts& target, TempFile& temp, std::string& reason) {
+// The error an injected fault reports: its own, else the step's natural one.
+DWORD InjectedError(const WriteFault& fault, DWORD natural) {
+    return fault.error != 0 ? static_cast<DWORD>(fault.error) : natural;
+}
+
+bool CreateTemp(const PathParts& target, const std::string& targetName, TempFile& temp,
+                std::string& reason) {
     static std::atomic<unsigned> counter{0};
+    temp.target = targetName;
+    if (const auto fault = fault_injection::Take(targetName, WriteStep::create_temp)) {
+        reason = "cannot create temporary file in " + FolderForMessage(target) + ": " +
+                 Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
+        return false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
                     std::to_string(GetCurrentProcessId()) + "." +
@@ -228,6 +242,8 @@ bool CreateTemp(const PathParts& target, TempFile& temp, std::string& reason) {
 }
 
 bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason) {
+    const auto fault = fault_injection::Take(temp.target, WriteStep::write);
+    if (fault) bytes = bytes.substr(0, fault->bytes_before_failure);
     while (!bytes.empty()) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
@@ -237,25 +253,46 @@ bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason)
         }
         bytes.remove_prefix(written);
     }
+    if (fault) {
+        reason =
+            "cannot write " + temp.path + ": " + Reason(InjectedError(*fault, ERROR_DISK_FULL));
+        return false;
+    }
     return true;
 }
 
 bool Flush(const TempFile& temp, std::string& reason) {
+    if (const auto fault = fault_injection::Take(temp.target, WriteStep::flush)) {
+        reason =
+            "cannot flush " + temp.path + ": " + Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
+        return false;
+    }
     if (FlushFileBuffers(temp.handle)) return true;
     reason = "cannot flush " + temp.path + ": " + Reason(GetLastError());
     return false;
 }
 
 bool Close(TempFile& temp, std::string& reason) {
-    const BOOL closed = CloseHandle(temp.handle);
+    BOOL closed = CloseHandle(temp.handle);
+    DWORD err = GetLastError();
     temp.handle = INVALID_HANDLE_VALUE;
+    // Like a real failing close, an injected one has released the handle all the same.
+    if (const auto fault = fault_injection::Take(temp.target, WriteStep::close)) {
+        closed = FALSE;
+        err = InjectedError(*fault, ERROR_WRITE_FAULT);
+    }
     if (closed) return true;
-    reason = "cannot close " + temp.path + ": " + Reason(GetLastError());
+    reason = "cannot close " + temp.path + ": " + Reason(err);
     return false;
 }
 
 bool RenameOver(const TempFile& temp, const std::wstring& target, const std::string& targetName,
                 std::string& reason) {
+    if (const auto fault = fault_injection::Take(targetName, WriteStep::rename)) {
+        reason = "cannot replace " + targetName + ": " +
+                 Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
+        return false;
+    }
     if (MoveFileExW(temp.widePath.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
@@ -282,7 +319,7 @@ bool WriteFileAtomically(std::string_view name, std::string_view bytes, std::str
         return false;
     }
     TempFile temp;
-    if (!CreateTemp(parts, temp, reason)) {
+    if (!CreateTemp(parts, targetName, temp, reason)) {
         if (error) *error = reason;
         return false;
     }

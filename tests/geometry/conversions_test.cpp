@@ -120,6 +120,13 @@ TEST(TextToReal, AcceptsExactlyTheGrammar) {
 TEST(TextToReal, ReadsMinusZeroAsNegativeZero) {
     EXPECT_TRUE(std::signbit(TextToReal("-0")));
     EXPECT_FALSE(std::signbit(TextToReal("0")));
+    // Too small for a double: the nearest one is zero, with the text's sign.
+    EXPECT_TRUE(std::signbit(TextToReal("-545841247E-3240")));
+    EXPECT_TRUE(std::signbit(TextToReal("-0.00001e-320")));
+    EXPECT_FALSE(std::signbit(TextToReal("1e-400")));
+    EXPECT_EQ(TextToReal("-100e-99999999999999999999"), 0);
+    EXPECT_EQ(TextToReal("-0.001e312"), 0);  // too large: reads as 0, unsigned
+    EXPECT_FALSE(std::signbit(TextToReal("-0.001e312")));
 }
 
 TEST(TextToReal, GivesTheNearestDouble) {
