@@ -121,12 +121,7 @@ bool CandidateIndex::Grow(const CandidateList& sl) {
 
 bool CandidateIndex::AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2) {
     if (Holds(sl, x1, y1, x2, y2)) return false;
-    T2pField added;
-    added.x1 = x1;
-    added.y1 = y1;
-    added.x2 = x2;
-    added.y2 = y2;
-    sl.push_back(added);
+    sl.push_back(T2pField{x1, y1, x2, y2});
     if (!Grow(sl)) Insert(sl, static_cast<int32_t>(sl.size()) - 1);
     return true;
 }

@@ -18,12 +18,7 @@ bool AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2) {
     for (const T2pField& e : sl) {
         if (SameSegment(e, x1, y1, x2, y2)) return false;
     }
-    T2pField added;
-    added.x1 = x1;
-    added.y1 = y1;
-    added.x2 = x2;
-    added.y2 = y2;
-    sl.push_back(added);
+    sl.push_back(T2pField{x1, y1, x2, y2});
     return true;
 }
 
