@@ -54,7 +54,7 @@ TEST(Tokenizer, SplitsByTheExchangeFileRules) {
         // After the quote a second quote is text, and blanks no longer split.
         {"ch 1 2 3 4 \"a \"b\"  c", {"ch", "1", "2", "3", "4", "a \"b\"  c"}},
         {"cn\"$MS Gothic", {"cn$MS Gothic"}},
-        {"file=C:\\My Drawings\\a b.jww", {"file=C:\\My Drawings\\a b.jww"}},
+        {"file=C:\\My Drawings\\a b.drw", {"file=C:\\My Drawings\\a b.drw"}},
         {"x=1 2", {"x=1 2"}},
         {"1\x01 2\x7F\r 3", {"1", "2\x7F", "3"}},
         {"\"a\tb\x02", {"ab"}},
@@ -553,7 +553,7 @@ TEST(Reader, LayerNamesJoinTheirTokens) {
 
 TEST(Reader, HeaderValues) {
     const TJGdata jg = Parse({
-        "file=C:\\a b\\c.jww",
+        "file=C:\\a b\\c.drw",
         "hk 12.5",
         "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
         "hzs 420 297",
@@ -561,7 +561,7 @@ TEST(Reader, HeaderValues) {
         "bz",
         "hrgb 1 2 3 4 5 6 7 8",
     });
-    EXPECT_EQ(jg.ZumenFile, "C:\\a b\\c.jww");
+    EXPECT_EQ(jg.ZumenFile, "C:\\a b\\c.drw");
     EXPECT_EQ(jg.Jikukaku, 12.5);
     EXPECT_EQ(jg.LGrpScale[0], 1);
     EXPECT_EQ(jg.LGrpScale[15], 16);
@@ -646,7 +646,7 @@ Summary Summarise(const TJGdata& jg) {
 }
 
 TEST(ReaderFile, EachEncodingGivesTheSameTables) {
-    const Summary expected{"C:\\図面\\サンプル 1.jww", "外形 線", "寸法", "ＭＳ ゴシック",
+    const Summary expected{"C:\\図面\\サンプル 1.drw", "外形 線", "寸法", "ＭＳ ゴシック",
                            "日本語の文字 ｱｲｳ",         1,         1,      1};
     const struct {
         const char* file;
