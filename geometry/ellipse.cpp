@@ -75,23 +75,37 @@ bool CannotCross(const Ellipse& e1, const Ellipse& e2) {
     return false;
 }
 
-double DistanceAt(double t, const Ellipse& scanned, const Ellipse& other) {
-    return EllipsePointDistance(t, scanned.cx, scanned.cy, scanned.r, scanned.he, scanned.ka,
-                                other.cx, other.cy, other.r, other.he, other.ka);
+EllipseDistanceScan ScanOf(const Ellipse& scanned, const Ellipse& other) {
+    return EllipseDistanceScan(scanned.cx, scanned.cy, scanned.r, scanned.he, scanned.ka, other.cx,
+                               other.cy, other.r, other.he, other.ka);
 }
 
-// Samples the distance `samples` times from `start` in steps of `step` and appends every
-// strict local minimum among the samples (never the first or last) at level `level`.
-// Returns whether any was found.
+// The coarse scan's angles are the same for every pair, and so are their cosines and sines.
+struct CoarseAngles {
+    double cos_t[kCoarseSamples], sin_t[kCoarseSamples];
+
+    CoarseAngles() {
+        double t = -kCoarseStep;
+        for (int i = 0; i < kCoarseSamples; ++i) {
+            cos_t[i] = std::cos(t);
+            sin_t[i] = std::sin(t);
+            t += kCoarseStep;
+        }
+    }
+};
+
+// Samples `distance_at(i, t)` for i = 0 .. samples - 1 at t = start, start + step, ... (summed
+// step by step) and appends every strict local minimum among the samples (never the first or
+// last) at level `level`. Returns whether any was found.
+template <class DistanceAt>
 bool AppendStrictMinima(double start, double step, int samples, int32_t level,
-                        const Ellipse& scanned, const Ellipse& other,
-                        std::vector<TAngleBetween>& list) {
+                        const DistanceAt& distance_at, std::vector<TAngleBetween>& list) {
     bool found = false;
     double earlier = 0;
     double middle = 0;
     double t = start;
     for (int i = 1; i <= samples; ++i) {
-        const double latest = DistanceAt(t, scanned, other);
+        const double latest = distance_at(i - 1, t);
         if (i >= 3 && earlier > middle && middle < latest) {
             list.push_back({true, level, t - step, middle});
             found = true;
@@ -103,14 +117,22 @@ bool AppendStrictMinima(double start, double step, int samples, int32_t level,
     return found;
 }
 
-void RefineMinima(const Ellipse& scanned, const Ellipse& other, std::vector<TAngleBetween>& list) {
+void ScanCoarsely(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& list) {
+    static const CoarseAngles angles;
+    AppendStrictMinima(
+        -kCoarseStep, kCoarseStep, kCoarseSamples, 0,
+        [&](int i, double) { return scan.AtAngle(angles.cos_t[i], angles.sin_t[i]); }, list);
+}
+
+void RefineMinima(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& list) {
+    const auto distance_at = [&](int, double t) { return scan.At(t); };
     for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
         const TAngleBetween entry = list[i];
         if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
         double step = kRefineBaseStep;
         for (int32_t k = 0; k <= entry.Lv; ++k) step = step * 0.1;
-        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, scanned,
-                               other, list)) {
+        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, distance_at,
+                               list)) {
             list[i].fl = false;
         }
     }
@@ -155,6 +177,50 @@ double EllipsePointDistance(double t, double cx1, double cy1, double r1, double 
     return Distance(dx, dy, ex, ey);
 }
 
+EllipseDistanceScan::EllipseDistanceScan(double cx1, double cy1, double r1, double he1, double ka1,
+                                         double cx2, double cy2, double r2, double he2, double ka2)
+    : cx1_(cx1),
+      cy1_(cy1),
+      r1_(r1),
+      he1_(he1),
+      cx2_(cx2),
+      cy2_(cy2),
+      r2_(r2),
+      he2_(he2),
+      turn1_(std::fabs(ka1) > kSameTolerance),
+      turn2_(std::fabs(ka2) > kSameTolerance),
+      cos1_(std::cos(ka1)),
+      sin1_(std::sin(ka1)),
+      cos2_(std::cos(-ka2)),
+      sin2_(std::sin(-ka2)) {}
+
+double EllipseDistanceScan::At(double t) const {
+    return AtAngle(std::cos(t), std::sin(t));
+}
+
+double EllipseDistanceScan::AtAngle(double cos_t, double sin_t) const {
+    double x = r1_ * cos_t;
+    double y = r1_ * he1_ * sin_t;
+    if (turn1_) {
+        const double turned_x = RotateXBy(x, y, 0, 0, cos1_, sin1_);
+        y = RotateYBy(x, y, 0, 0, cos1_, sin1_);
+        x = turned_x;
+    }
+    x = x + cx1_;
+    y = y + cy1_;
+    if (turn2_) {
+        const double turned_x = RotateXBy(x, y, cx2_, cy2_, cos2_, sin2_);
+        y = RotateYBy(x, y, cx2_, cy2_, cos2_, sin2_);
+        x = turned_x;
+    }
+    const double dx = x - cx2_;
+    const double dy = y - cy2_;
+    const double u = VectorAngle(dx, dy / he2_);
+    const double ex = r2_ * std::cos(u);
+    const double ey = r2_ * he2_ * std::sin(u);
+    return Distance(dx, dy, ex, ey);
+}
+
 // A radius or flatness of 0 or below (or NaN) on either ellipse gives no crossing before any
 // division by the flatness: such a shape has no inside, and the scan would be meaningless.
 int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
@@ -173,8 +239,9 @@ int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double&
 
     std::vector<TAngleBetween> list;
     list.reserve(100);
-    AppendStrictMinima(-kCoarseStep, kCoarseStep, kCoarseSamples, 0, first, second, list);
-    RefineMinima(first, second, list);
+    const EllipseDistanceScan scan = ScanOf(first, second);
+    ScanCoarsely(scan, list);
+    RefineMinima(scan, list);
 
     int count = 0;
     for (const TAngleBetween& entry : list) {

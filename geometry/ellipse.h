@@ -17,6 +17,23 @@ bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2);
 double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
                             double cx2, double cy2, double r2, double he2, double ka2);
 
+// EllipsePointDistance for one pair of ellipses at many parameter angles, with the cosines and
+// sines of both tilts taken once: At(t) equals EllipsePointDistance(t, ...) to the bit, since
+// every expression keeps its operands and its order.
+class EllipseDistanceScan {
+  public:
+    EllipseDistanceScan(double cx1, double cy1, double r1, double he1, double ka1, double cx2,
+                        double cy2, double r2, double he2, double ka2);
+    double At(double t) const;
+    // At(t) with cos(t) and sin(t) already known.
+    double AtAngle(double cos_t, double sin_t) const;
+
+  private:
+    double cx1_, cy1_, r1_, he1_, cx2_, cy2_, r2_, he2_;
+    bool turn1_, turn2_;
+    double cos1_, sin1_, cos2_, sin2_;  // of ka1 and of -ka2
+};
+
 // Up to four crossings (x1, y1) ... (x4, y4) of two whole ellipses; outputs beyond the count
 // are 0. A radius or flatness of 0 or below on either ellipse gives 0 crossings.
 int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,

@@ -19,12 +19,20 @@ constexpr double kLoopLimitDeg = 36000;
 
 }  // namespace
 
+double RotateXBy(double x, double y, double cx, double cy, double cos_a, double sin_a) {
+    return cx + cos_a * (x - cx) - sin_a * (y - cy);
+}
+
+double RotateYBy(double x, double y, double cx, double cy, double cos_a, double sin_a) {
+    return cy + sin_a * (x - cx) + cos_a * (y - cy);
+}
+
 double RotateX(double x, double y, double cx, double cy, double a) {
-    return cx + std::cos(a) * (x - cx) - std::sin(a) * (y - cy);
+    return RotateXBy(x, y, cx, cy, std::cos(a), std::sin(a));
 }
 
 double RotateY(double x, double y, double cx, double cy, double a) {
-    return cy + std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
+    return RotateYBy(x, y, cx, cy, std::cos(a), std::sin(a));
 }
 
 // Both coordinates come from the unturned point, also when the outputs are the inputs' variables.

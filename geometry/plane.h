@@ -12,6 +12,10 @@ inline constexpr double DegToRad = PI / 180;
 
 double RotateX(double x, double y, double cx, double cy, double a);
 double RotateY(double x, double y, double cx, double cy, double a);
+// The same turns with cos(a) and sin(a) given, for callers that turn many points by one angle:
+// RotateX(x, y, cx, cy, a) == RotateXBy(x, y, cx, cy, cos(a), sin(a)) to the bit.
+double RotateXBy(double x, double y, double cx, double cy, double cos_a, double sin_a);
+double RotateYBy(double x, double y, double cx, double cy, double cos_a, double sin_a);
 void RotatePoint(double x, double y, double cx, double cy, double a, double& rx, double& ry);
 void RotatePointDeg(double x, double y, double cx, double cy, double a, double& rx, double& ry);
 

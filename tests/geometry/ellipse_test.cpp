@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -67,6 +68,37 @@ void ExpectUnusedOutputsZero(const Points& p) {
     for (int k = p.count; k < 4; ++k) {
         EXPECT_EQ(p.x[k], 0) << k;
         EXPECT_EQ(p.y[k], 0) << k;
+    }
+}
+
+// The scan takes the tilts' cosines and sines once and the coarse angles' from a table; any
+// change of operands or order there would move last bits and with them the crossings.
+TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    auto uniform = [&](double lo, double hi) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    // Tilts around the 1e-10 below which a tilt is ignored, and ordinary ones.
+    const double tilts[] = {0, 1e-10, -1e-10, 1.0000001e-10, -3e-10, 0.7, -2.5, 12.0};
+    for (int pair = 0; pair < 400; ++pair) {
+        const double cx1 = uniform(-1e3, 1e3), cy1 = uniform(-1e3, 1e3), r1 = uniform(0.1, 50),
+                     he1 = uniform(0.05, 3), ka1 = tilts[pair % 8];
+        const double cx2 = cx1 + uniform(-60, 60), cy2 = cy1 + uniform(-60, 60),
+                     r2 = uniform(0.1, 50), he2 = uniform(0.05, 3), ka2 = tilts[(pair / 8) % 8];
+        const EllipseDistanceScan scan(cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+        auto plain = [&](double t) {
+            return EllipsePointDistance(t, cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+        };
+        for (int k = 0; k < 20; ++k) {
+            const double t = uniform(-0.2, 6.5);
+            ASSERT_EQ(scan.At(t), plain(t)) << pair << " t " << t;
+        }
+        // The coarse angles, summed step by step as the scan sums them.
+        double t = -0.08726646259971647;
+        for (int i = 0; i < 74; ++i, t += 0.08726646259971647) {
+            ASSERT_EQ(scan.AtAngle(std::cos(t), std::sin(t)), plain(t)) << pair << " i " << i;
+        }
     }
 }
 
