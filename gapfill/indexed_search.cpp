@@ -13,6 +13,7 @@
 #include "gapfill/arc_sweep.h"
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
+#include "gapfill/ellipses_apart.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
@@ -180,6 +181,9 @@ OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_
         } else {
             const TEntArc& o = JG_.EntArc[i];
             cx = o.cx, cy = o.cy, r = o.cr, he = o.he, tilt = o.ka * DegToRad;
+        }
+        if (EllipsesApart({own.cx, own.cy, own.cr, own.he, src.tilt}, {cx, cy, r, he, tilt})) {
+            return p;
         }
         p.n = EllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3],
                                    own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r, he, tilt);

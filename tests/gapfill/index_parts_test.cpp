@@ -1,6 +1,7 @@
 // The parts of the indexed search against brute force on random data made of ties: the target
 // trees (points and curves) against offering every target, the hashed duplicate test against
-// the scan of the candidate list, the indexed containment filter against comparing every pair.
+// the scan of the candidate list, the indexed containment filter against comparing every pair,
+// and the certificate of separated ellipses against the crossing search it lets the search skip.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,8 +14,10 @@
 #include "gapfill/candidate_list.h"
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
+#include "gapfill/ellipses_apart.h"
 #include "gapfill/reference_search.h"
 #include "gapfill/target_tree.h"
+#include "geometry/ellipse.h"
 
 namespace g513 {
 namespace {
@@ -195,6 +198,58 @@ TEST(CrossingBound, NeverExceedsTheDistanceToASharedPoint) {
         if (bound > 0 && std::isfinite(nearest)) ++useful;
     }
     EXPECT_GT(useful, 50);
+}
+
+int CrossingCount(const TiltedEllipse& a, const TiltedEllipse& b) {
+    double x[4], y[4];
+    return EllipseIntersections(x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3], a.cx, a.cy, a.r,
+                                a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt);
+}
+
+TEST(EllipsesApart, DecidesOnlyWhatTheCrossingSearchConfirms) {
+    struct Case {
+        const char* what;
+        TiltedEllipse a, b;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"small circle beside", {100, 100, 20, 1, 0}, {123, 100, 2, 1, 0}, true},
+        {"circle inside", {100, 100, 20, 1, 0}, {105, 100, 10, 1, 0}, true},
+        {"circle around", {100, 100, 5, 1, 0}, {101, 100, 20, 1, 0}, true},
+        {"tilted ellipses beside", {0, 0, 10, 0.3, 0.7}, {0, 9, 4, 0.5, 2.1}, true},
+        {"crossing circles", {0, 0, 10, 1, 0}, {15, 0, 10, 1, 0}, false},
+        {"touching circles", {0, 0, 10, 1, 0}, {15, 0, 5, 1, 0}, false},
+        {"a gap of 1e-12", {0, 0, 10, 1, 0}, {15 + 1e-12, 0, 5, 1, 0}, false},
+        {"no radius", {0, 0, 0, 1, 0}, {50, 0, 5, 1, 0}, false},
+        {"NaN centre", {NAN, 0, 10, 1, 0}, {50, 0, 5, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EllipsesApart(c.a, c.b), c.apart) << c.what;
+        if (c.apart) {
+            EXPECT_EQ(CrossingCount(c.a, c.b), 0) << c.what;
+        }
+    }
+}
+
+TEST(EllipsesApart, NeverHidesACrossing) {
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int certified = 0;
+    for (int round = 0; round < 300; ++round) {
+        const double offset = round % 4 == 0 ? 1e5 : 0;
+        const TiltedEllipse a{offset + 50 * unit(rng), offset + 50 * unit(rng), 1 + 20 * unit(rng),
+                              round % 3 ? 1 : 0.2 + unit(rng), round % 2 ? 0 : 7 * unit(rng)};
+        // The second ellipse's centre near the first's curve, so that many pairs nearly touch.
+        const double ang = 6.283185307179586 * unit(rng);
+        const double reach = a.r * (0.5 + unit(rng));
+        const TiltedEllipse b{a.cx + reach * std::cos(ang), a.cy + reach * std::sin(ang),
+                              0.2 + 10 * unit(rng), round % 5 ? 1 : 0.2 + unit(rng), 7 * unit(rng)};
+        if (!EllipsesApart(a, b)) continue;
+        ++certified;
+        ASSERT_EQ(CrossingCount(a, b), 0) << "round " << round;
+        ASSERT_EQ(CrossingCount(b, a), 0) << "round " << round;
+    }
+    EXPECT_GT(certified, 60);
 }
 
 }  // namespace
