@@ -185,8 +185,9 @@ OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_
         if (EllipsesApart({own.cx, own.cy, own.cr, own.he, src.tilt}, {cx, cy, r, he, tilt})) {
             return p;
         }
-        p.n = EllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3],
-                                   own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r, he, tilt);
+        p.n = QuickEllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3],
+                                        p.y[3], own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r,
+                                        he, tilt);
         return p;
     }
     int n = 0;

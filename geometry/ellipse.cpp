@@ -3,6 +3,7 @@
 // by finer sampling, and the minima at practically zero distance are the crossings.
 #include "geometry/ellipse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -124,13 +125,69 @@ void ScanCoarsely(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& l
         [&](int i, double) { return scan.AtAngle(angles.cos_t[i], angles.sin_t[i]); }, list);
 }
 
-void RefineMinima(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& list) {
+// Tells whether every point of the scanned ellipse within `reach` radians of parameter angle t
+// lies farther from the other ellipse than the scan's resolution, its rounding and the tilts
+// below 1e-10 that its distance ignores: then no sample there can get below 1e-10, since the
+// sampled distance runs from such a point to a point of the other ellipse.
+//
+// Why it holds: with the other ellipse mapped to the unit circle (q = D^-1 R(-tilt) (P - c)),
+// the distance of P from it is at least its smaller semi-axis times ||q| - 1|; the scanned
+// point moves by at most its larger semi-axis times the change of angle.
+class FarFromOther {
+  public:
+    FarFromOther(const Ellipse& scanned, const Ellipse& other)
+        : scanned_(scanned),
+          other_(other),
+          cos_scanned_(std::cos(scanned.ka)),
+          sin_scanned_(std::sin(scanned.ka)),
+          cos_other_(std::cos(other.ka)),
+          sin_other_(std::sin(other.ka)),
+          speed_(scanned.r * std::max(1.0, scanned.he)),
+          smaller_axis_(other.r * std::min(1.0, other.he)) {
+        const double scale = 1 + std::fabs(scanned.cx) + std::fabs(scanned.cy) +
+                             std::fabs(other.cx) + std::fabs(other.cy) + speed_ +
+                             other.r * std::max(1.0, other.he);
+        required_ = 1e-9 * scale;
+    }
+
+    bool Around(double t, double reach) const {
+        const double ux = scanned_.r * std::cos(t), uy = scanned_.r * scanned_.he * std::sin(t);
+        const double px = scanned_.cx + cos_scanned_ * ux - sin_scanned_ * uy;
+        const double py = scanned_.cy + sin_scanned_ * ux + cos_scanned_ * uy;
+        const double dx = px - other_.cx, dy = py - other_.cy;
+        const double qx = (cos_other_ * dx + sin_other_ * dy) / other_.r;
+        const double qy = (-sin_other_ * dx + cos_other_ * dy) / (other_.r * other_.he);
+        const double gap = smaller_axis_ * std::fabs(std::hypot(qx, qy) - 1);
+        return gap - speed_ * reach > required_;  // false for NaN
+    }
+
+  private:
+    Ellipse scanned_, other_;
+    double cos_scanned_, sin_scanned_, cos_other_, sin_other_;
+    double speed_, smaller_axis_, required_;
+};
+
+// The refinement of a minimum that stays far from the other ellipse changes nothing the result
+// depends on when nothing appended after its children is ever refined: at the deepest level
+// but one (everything later is deepest), or once the list reaches past the walk's bound. Its
+// descendants lie within 5.6 steps of it (5 steps at most per level, a tenth each level down),
+// with the summed angles' rounding (under 1e-12) on top; it is neither a crossing nor are they.
+bool CanSkipFarMinimum(const TAngleBetween& entry, double step, std::size_t listed,
+                       const FarFromOther* far) {
+    if (far == nullptr) return false;
+    if (entry.Lv != kDeepestLevel - 1 && listed <= kLastWalkedIndex) return false;
+    return far->Around(entry.an, 7 * step + 1e-12);
+}
+
+void RefineMinima(const EllipseDistanceScan& scan, const FarFromOther* far,
+                  std::vector<TAngleBetween>& list) {
     const auto distance_at = [&](int, double t) { return scan.At(t); };
     for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
         const TAngleBetween entry = list[i];
         if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
         double step = kRefineBaseStep;
         for (int32_t k = 0; k <= entry.Lv; ++k) step = step * 0.1;
+        if (CanSkipFarMinimum(entry, step, list.size(), far)) continue;
         if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, distance_at,
                                list)) {
             list[i].fl = false;
@@ -221,11 +278,14 @@ double EllipseDistanceScan::AtAngle(double cos_t, double sin_t) const {
     return Distance(dx, dy, ex, ey);
 }
 
+namespace {
+
 // A radius or flatness of 0 or below (or NaN) on either ellipse gives no crossing before any
 // division by the flatness: such a shape has no inside, and the scan would be meaningless.
-int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
-                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
-                         double ka1, double cx2, double cy2, double r2, double he2, double ka2) {
+int ScanForCrossings(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
+                     double& x4, double& y4, double cx1, double cy1, double r1, double he1,
+                     double ka1, double cx2, double cy2, double r2, double he2, double ka2,
+                     bool skip_far_minima) {
     double* xs[kMaxCrossings] = {&x1, &x2, &x3, &x4};
     double* ys[kMaxCrossings] = {&y1, &y2, &y3, &y4};
     for (int k = 0; k < kMaxCrossings; ++k) *xs[k] = *ys[k] = 0;
@@ -241,7 +301,8 @@ int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double&
     list.reserve(100);
     const EllipseDistanceScan scan = ScanOf(first, second);
     ScanCoarsely(scan, list);
-    RefineMinima(scan, list);
+    const FarFromOther far(first, second);
+    RefineMinima(scan, skip_far_minima ? &far : nullptr, list);
 
     int count = 0;
     for (const TAngleBetween& entry : list) {
@@ -260,6 +321,23 @@ int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double&
         ++count;
     }
     return count;
+}
+
+}  // namespace
+
+int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
+                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
+                         double ka1, double cx2, double cy2, double r2, double he2, double ka2) {
+    return ScanForCrossings(x1, y1, x2, y2, x3, y3, x4, y4, cx1, cy1, r1, he1, ka1, cx2, cy2, r2,
+                            he2, ka2, false);
+}
+
+int QuickEllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3,
+                              double& y3, double& x4, double& y4, double cx1, double cy1, double r1,
+                              double he1, double ka1, double cx2, double cy2, double r2, double he2,
+                              double ka2) {
+    return ScanForCrossings(x1, y1, x2, y2, x3, y3, x4, y4, cx1, cy1, r1, he1, ka1, cx2, cy2, r2,
+                            he2, ka2, true);
 }
 
 }  // namespace g513

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,14 +72,23 @@ void ExpectUnusedOutputsZero(const Points& p) {
     }
 }
 
+// Seeded uniform numbers, the same with every standard library.
+class Uniform {
+  public:
+    explicit Uniform(uint64_t seed) : state_(seed) {}
+    double operator()(double lo, double hi) {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * static_cast<double>(state_ >> 11) * 0x1.0p-53;
+    }
+
+  private:
+    uint64_t state_;
+};
+
 // The scan takes the tilts' cosines and sines once and the coarse angles' from a table; any
 // change of operands or order there would move last bits and with them the crossings.
 TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
-    uint64_t state = 0x9e3779b97f4a7c15u;
-    auto uniform = [&](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1.0p-53;
-    };
+    Uniform uniform(0x9e3779b97f4a7c15u);
     // Tilts around the 1e-10 below which a tilt is ignored, and ordinary ones.
     const double tilts[] = {0, 1e-10, -1e-10, 1.0000001e-10, -3e-10, 0.7, -2.5, 12.0};
     for (int pair = 0; pair < 400; ++pair) {
@@ -98,6 +108,48 @@ TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
         double t = -0.08726646259971647;
         for (int i = 0; i < 74; ++i, t += 0.08726646259971647) {
             ASSERT_EQ(scan.AtAngle(std::cos(t), std::sin(t)), plain(t)) << pair << " i " << i;
+        }
+    }
+}
+
+// The quick scan leaves minima far from the other ellipse unrefined where that cannot matter:
+// separated pairs whose lists run past the walk's bound, crossing pairs with a far minimum
+// beside the crossings, and random pairs that nearly touch must all give the literal bits.
+TEST(QuickEllipseIntersections, GivesTheLiteralScansBits) {
+    struct Pair {
+        double e[10];
+    };
+    std::vector<Pair> pairs = {
+        // beyond_the_walk_bound: a small tilted ellipse beside a circle, never crossing.
+        {{109.098149, 1539.622597, 19.035614, 1, 0, 110.212798, 1518.673792, 2.456529, 0.453466,
+          2.6114837998815532}},
+        // far_minimum_beside_crossings: a flattened, tilted arc across a circle.
+        {{317.813229, 1248.392279, 18.71455, 0.388087, 2.2952824992977403, 321.705586, 1240.417158,
+          18.701348, 1, 0}},
+        {{984.369248, 1088.913439, 17.754717, 0.770042, 0.67397634395012962, 980.249134,
+          1093.085171, 13.665059, 1, 0}},
+    };
+    Uniform uniform(0x2545f4914f6cdd1du);
+    for (int k = 0; k < 120; ++k) {
+        const double cx = k % 4 == 0 ? uniform(-1e5, 1e5) : uniform(0, 1500), cy = uniform(0, 1500);
+        const double r = uniform(2, 20), ang = uniform(0, 6.3), reach = r * uniform(0.3, 1.4);
+        pairs.push_back({{cx, cy, r, k % 3 ? 1 : uniform(0.2, 1), k % 3 ? 0 : uniform(0, 3.2),
+                          cx + reach * std::cos(ang), cy + reach * std::sin(ang), uniform(0.5, 15),
+                          k % 2 ? 1 : uniform(0.2, 1), k % 2 ? 0 : uniform(0, 3.2)}});
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const double* e = pairs[i].e;
+        Points quick, literal;
+        quick.count = QuickEllipseIntersections(
+            quick.x[0], quick.y[0], quick.x[1], quick.y[1], quick.x[2], quick.y[2], quick.x[3],
+            quick.y[3], e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+        literal.count = EllipseIntersections(
+            literal.x[0], literal.y[0], literal.x[1], literal.y[1], literal.x[2], literal.y[2],
+            literal.x[3], literal.y[3], e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
+        ASSERT_EQ(quick.count, literal.count) << "pair " << i;
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(quick.x[k]), std::bit_cast<uint64_t>(literal.x[k]));
+            ASSERT_EQ(std::bit_cast<uint64_t>(quick.y[k]), std::bit_cast<uint64_t>(literal.y[k]));
         }
     }
 }
