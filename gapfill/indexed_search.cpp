@@ -14,6 +14,7 @@
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
+#include "gapfill/parallel_chunks.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
@@ -75,7 +76,7 @@ bool FinitePoint(double x, double y) {
 }  // namespace
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
-    : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl) {
+    : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl), crossings_(CurveCount()) {
     std::vector<PointTree::Item> line_points, folded_points, stored_points;
     line_points.reserve(2 * JG.EntLine.size());
     for (int32_t i = 0; i < JG.EntLineN(); ++i) {
@@ -99,9 +100,6 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
     IndexPoints(folded_arc_ends_, folded_rest_, std::move(folded_points));
     IndexPoints(stored_arc_ends_, stored_rest_, std::move(stored_points));
     IndexCurves();
-    const size_t curve_ids = JG.EntCirc.size() + JG.EntArc.size();
-    crossing_stamp_.assign(curve_ids, 0);
-    crossing_slot_.assign(curve_ids, 0);
 }
 
 void IndexedSearch::IndexPoints(PointTree& tree, Unindexed& rest,
@@ -209,28 +207,64 @@ size_t IndexedSearch::CurveId(uint64_t curve_key) const {
     return KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
 }
 
-bool IndexedSearch::HasCrossings(uint64_t curve_key) const {
-    return crossing_stamp_[CurveId(curve_key)] == source_stamp_;
+size_t IndexedSearch::CurveCount() const {
+    return JG_.EntCirc.size() + JG_.EntArc.size();
 }
 
-const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key) {
-    const size_t id = CurveId(curve_key);
-    if (crossing_stamp_[id] != source_stamp_) {
-        crossing_stamp_[id] = source_stamp_;
-        crossing_slot_[id] = static_cast<int32_t>(crossings_.size());
-        crossings_.push_back(ComputeCrossings(src, curve_key));
+void IndexedSearch::CrossingCache::NewSource() {
+    ++source_;
+    points_.clear();
+    if (source_ == 0) {  // the stamps wrapped around: forget them all
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        source_ = 1;
     }
-    return crossings_[crossing_slot_[id]];
 }
 
-EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
+const OfferedPoints* IndexedSearch::CrossingCache::Find(size_t curve) const {
+    return stamp_[curve] == source_ ? &points_[slot_[curve]] : nullptr;
+}
+
+const OfferedPoints& IndexedSearch::CrossingCache::Add(size_t curve, const OfferedPoints& points) {
+    stamp_[curve] = source_;
+    slot_[curve] = static_cast<int32_t>(points_.size());
+    points_.push_back(points);
+    return points_.back();
+}
+
+const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key,
+                                                CrossingCache& cache) const {
+    const size_t id = CurveId(curve_key);
+    if (const OfferedPoints* known = cache.Find(id)) return *known;
+    return cache.Add(id, ComputeCrossings(src, curve_key));
+}
+
+void IndexedSearch::EndTargets::Reset(size_t ends, int workers) {
+    searched = true;
+    slot.assign(ends, -1);
+    found.assign(workers, {});
+}
+
+void IndexedSearch::EndTargets::Record(size_t end, int worker, const EndTarget& t) {
+    if (!HasGapSegment(t)) return;
+    auto& list = found[worker];
+    slot[end] = static_cast<int64_t>(list.size()) * kMaxWorkers + worker;
+    list.push_back({t.x, t.y});
+}
+
+const std::array<double, 2>* IndexedSearch::EndTargets::At(size_t end) const {
+    const int64_t s = slot[end];
+    return s < 0 ? nullptr : &found[s % kMaxWorkers][s / kMaxWorkers];
+}
+
+EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
+                                 CrossingCache& cache) const {
     EndBest best;
     auto offer_point = [&](double px, double py, uint64_t key) {
         if (Accepts(src, key)) OfferKeyed(best, qx, qy, px, py, key, bounds_);
     };
     auto offer_curve = [&](uint64_t key) {
         if (!Accepts(src, key)) return;
-        const OfferedPoints& p = CrossingsOf(src, key);
+        const OfferedPoints& p = CrossingsOf(src, key, cache);
         for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, bounds_);
     };
     const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
@@ -265,7 +299,7 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
     const double own_outer = own.cr * std::max(1.0, own.he);
     const double own_inner = own.cr * std::min(1.0, own.he);
     curves_.Search(qx, qy, query_margin, window_, best, [&](const CurveTree::Item& it) {
-        if (!HasCrossings(it.key)) {
+        if (cache.Find(CurveId(it.key)) == nullptr) {
             const double m = it.extra.margin + query_margin;
             const Annulus source{own.cx, own.cy, own_inner - m, own_outer + m};
             const Annulus target{it.p[0], it.p[1], it.extra.inner - m, it.extra.outer + m};
@@ -278,7 +312,8 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy) {
 }
 
 // Every entity in the literal order, through the same offering rule as the reference search.
-EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy) {
+EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy,
+                                 CrossingCache& cache) const {
     EndTarget end;
     auto offer = [&](const OfferedPoints& p) {
         for (int k = 0; k < p.n; ++k) OfferTarget(end, qx, qy, p.x[k], p.y[k], bounds_);
@@ -291,13 +326,13 @@ EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy) {
     }
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         if (IsTarget(JG_.EntCirc[i].att))
-            offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0)));
+            offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0), cache));
     }
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
         const uint64_t key = OfferKey(TargetKind::arc, i, 0);
         if (!IsTarget(a.att) || !Accepts(src, key)) continue;
-        offer(IsClosedArc(a.sa, a.ea) ? CrossingsOf(src, key) : ArcEnds(a, !src.is_arc));
+        offer(IsClosedArc(a.sa, a.ea) ? CrossingsOf(src, key, cache) : ArcEnds(a, !src.is_arc));
     }
     return end;
 }
@@ -315,26 +350,23 @@ bool IndexedSearch::HandOver(const Source& src, const EndTarget& first, const En
     return handed;
 }
 
-void IndexedSearch::NewSource() {
-    ++source_stamp_;
-    crossings_.clear();
-    if (source_stamp_ == 0) {  // the stamps wrapped around: forget them all
-        std::fill(crossing_stamp_.begin(), crossing_stamp_.end(), 0);
-        source_stamp_ = 1;
+bool IndexedSearch::HandOver(const Source& src, const EndTargets& targets, size_t first_end) {
+    bool handed = false;
+    for (size_t end = 0; end < 2; ++end) {
+        const std::array<double, 2>* t = targets.At(first_end + end);
+        if (t == nullptr) continue;
+        candidates_.AddGapLine(sl_, end == 0 ? src.x1 : src.x2, end == 0 ? src.y1 : src.y2, (*t)[0],
+                               (*t)[1]);
+        handed = true;
     }
+    return handed;
 }
 
-EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end) {
+EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end,
+                                       CrossingCache& cache) const {
     const double qx = second_end ? src.x2 : src.x1;
     const double qy = second_end ? src.y2 : src.y1;
-    return indexable ? SearchEnd(src, qx, qy).Target() : ScanEnd(src, qx, qy);
-}
-
-bool IndexedSearch::Search(const Source& src, bool indexable) {
-    NewSource();
-    const EndTarget first = FindEndTarget(src, indexable, false);
-    const EndTarget second = FindEndTarget(src, indexable, true);
-    return HandOver(src, first, second);
+    return indexable ? SearchEnd(src, qx, qy, cache).Target() : ScanEnd(src, qx, qy, cache);
 }
 
 IndexedSearch::Source IndexedSearch::LineSource(int32_t index, int32_t count) const {
@@ -346,60 +378,102 @@ bool IndexedSearch::Indexable(const TEntLine& l) {
     return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
 }
 
-void IndexedSearch::SearchAllLineEnds() {
-    const int32_t count = JG_.EntLineN();
-    line_end_target_.assign(2 * static_cast<size_t>(count), -2);  // -2: not searched yet
-    auto search = [&](int32_t line, int end) {
-        int32_t& slot = line_end_target_[2 * static_cast<size_t>(line) + end];
-        if (slot != -2) return;
-        NewSource();
-        const EndTarget t =
-            FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]), end == 1);
-        slot = -1;
-        if (HasGapSegment(t)) {
-            slot = static_cast<int32_t>(line_end_targets_.size());
-            line_end_targets_.push_back({t.x, t.y});
-        }
-    };
-    for (const PointTree::Item& item : line_ends_.items()) {
-        search(KeyIndex(item.key), static_cast<int>(item.key & 1));
-    }
-    for (int32_t line = 0; line < count; ++line) {
-        search(line, 0);
-        search(line, 1);
-    }
-    line_ends_searched_ = true;
+IndexedSearch::Source IndexedSearch::ArcSource(int32_t index, int32_t count) const {
+    const TEntArc& a = JG_.EntArc[index];
+    const OfferedPoints ends = ArcEnds(a, false);
+    Source src{true, index, count, ends.x[0], ends.y[0], ends.x[1], ends.y[1]};
+    // The own tilt is folded before conversion; the other arcs' tilts are converted as stored.
+    src.tilt = NormalizeDeg(a.ka) * DegToRad;
+    return src;
 }
 
+bool IndexedSearch::Indexable(const Source& arc) const {
+    const TEntArc& a = JG_.EntArc[arc.index];
+    return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
+           Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
+           ModeratePositive(a.he, kTiny);
+}
+
+// Chunks of a few hundred ends keep the threads busy to the end and each thread's searches
+// close together in the index.
+constexpr size_t kEndsPerChunk = 256;
+
+void IndexedSearch::SearchAllLineEnds() {
+    const int32_t count = JG_.EntLineN();
+    const size_t ends = 2 * static_cast<size_t>(count);
+    // The ends in the tree's order first, where consecutive searches touch the same parts of
+    // the index, then the ends the tree does not hold.
+    std::vector<uint32_t> order;
+    order.reserve(ends);
+    std::vector<bool> ordered(ends, false);
+    for (const PointTree::Item& item : line_ends_.items()) {
+        const size_t end = 2 * static_cast<size_t>(KeyIndex(item.key)) + (item.key & 1);
+        order.push_back(static_cast<uint32_t>(end));
+        ordered[end] = true;
+    }
+    for (size_t end = 0; end < ends; ++end) {
+        if (!ordered[end]) order.push_back(static_cast<uint32_t>(end));
+    }
+    const int workers = WorkerCount(order.size(), kEndsPerChunk);
+    line_end_targets_.Reset(ends, workers);
+    std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
+    ParallelChunks(workers, order.size(), kEndsPerChunk, [&](int w, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const int32_t line = static_cast<int32_t>(order[i] / 2);
+            caches[w].NewSource();
+            const EndTarget t = FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]),
+                                              order[i] & 1, caches[w]);
+            line_end_targets_.Record(order[i], w, t);
+        }
+    });
+}
+
+void IndexedSearch::SearchAllArcEnds() {
+    const int32_t count = JG_.EntLineN();
+    const size_t arcs = JG_.EntArc.size();
+    const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
+    arc_end_targets_.Reset(2 * arcs, workers);
+    std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
+    ParallelChunks(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const TEntArc& a = JG_.EntArc[i];
+            if (IsClosedArc(a.sa, a.ea)) continue;
+            const Source src = ArcSource(static_cast<int32_t>(i), count);
+            const bool indexable = Indexable(src);
+            caches[w].NewSource();  // both ends share the arc's crossings
+            arc_end_targets_.Record(2 * i, w, FindEndTarget(src, indexable, false, caches[w]));
+            arc_end_targets_.Record(2 * i + 1, w, FindEndTarget(src, indexable, true, caches[w]));
+        }
+    });
+}
+
+// The pass searches with every line as a target; other counts are searched one at a time.
 bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
-    if (count != JG_.EntLineN()) {
-        return Search(LineSource(index, count), Indexable(JG_.EntLine[index]));
-    }
-    if (!line_ends_searched_) SearchAllLineEnds();
     const Source src = LineSource(index, count);
-    bool handed = false;
-    for (int end = 0; end < 2; ++end) {
-        const int32_t slot = line_end_target_[2 * static_cast<size_t>(index) + end];
-        if (slot < 0) continue;
-        const auto& t = line_end_targets_[slot];
-        candidates_.AddGapLine(sl_, end == 0 ? src.x1 : src.x2, end == 0 ? src.y1 : src.y2, t[0],
-                               t[1]);
-        handed = true;
+    if (count != JG_.EntLineN()) {
+        const bool indexable = Indexable(JG_.EntLine[index]);
+        crossings_.NewSource();  // both ends share the line's crossings
+        const EndTarget first = FindEndTarget(src, indexable, false, crossings_);
+        const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
+        return HandOver(src, first, second);
     }
-    return handed;
+    if (!line_end_targets_.searched) SearchAllLineEnds();
+    return HandOver(src, line_end_targets_, 2 * static_cast<size_t>(index));
 }
 
 bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
     const TEntArc& a = JG_.EntArc[index];
     if (IsClosedArc(a.sa, a.ea)) return false;
-    const OfferedPoints ends = ArcEnds(a, false);
-    Source src{true, index, count, ends.x[0], ends.y[0], ends.x[1], ends.y[1]};
-    // The own tilt is folded before conversion; the other arcs' tilts are converted as stored.
-    src.tilt = NormalizeDeg(a.ka) * DegToRad;
-    const bool indexable = Moderate(src.x1) && Moderate(src.y1) && Moderate(src.x2) &&
-                           Moderate(src.y2) && Moderate(a.cx) && Moderate(a.cy) &&
-                           ModeratePositive(a.cr, 0) && a.cr > 0 && ModeratePositive(a.he, kTiny);
-    return Search(src, indexable);
+    const Source src = ArcSource(index, count);
+    if (count != JG_.EntLineN()) {
+        const bool indexable = Indexable(src);
+        crossings_.NewSource();
+        const EndTarget first = FindEndTarget(src, indexable, false, crossings_);
+        const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
+        return HandOver(src, first, second);
+    }
+    if (!arc_end_targets_.searched) SearchAllArcEnds();
+    return HandOver(src, arc_end_targets_, 2 * static_cast<size_t>(index));
 }
 
 std::vector<bool> IndexedSearch::UncontainedCandidates() const {

@@ -47,21 +47,54 @@ class IndexedSearch final : public GapSearch {
     static void IndexPoints(PointTree& tree, Unindexed& rest, std::vector<PointTree::Item> points);
     void IndexCurves();
 
-    EndBest SearchEnd(const Source& src, double qx, double qy);
+    // Crossings of the current source with each curve, computed once per source: for both ends
+    // of an arc; for the one end of a line searched ahead. One per thread of searches.
+    class CrossingCache {
+      public:
+        explicit CrossingCache(size_t curves) : stamp_(curves, 0), slot_(curves, 0) {}
+        void NewSource();
+        const OfferedPoints* Find(size_t curve) const;
+        const OfferedPoints& Add(size_t curve, const OfferedPoints& points);
+
+      private:
+        std::vector<uint32_t> stamp_;
+        std::vector<int32_t> slot_;
+        std::vector<OfferedPoints> points_;
+        uint32_t source_ = 0;
+    };
+
+    // The segments found from every end of one table, searched ahead on all hardware threads
+    // and handed over in the table's order: per end -1 for no segment, else the worker that
+    // found it and the place in that worker's list of targets.
+    struct EndTargets {
+        bool searched = false;
+        std::vector<int64_t> slot;
+        std::vector<std::vector<std::array<double, 2>>> found;  // per worker
+
+        void Reset(size_t ends, int workers);
+        void Record(size_t end, int worker, const EndTarget& t);
+        const std::array<double, 2>* At(size_t end) const;
+    };
+
+    EndBest SearchEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
-    bool HasCrossings(uint64_t curve_key) const;
-    const OfferedPoints& CrossingsOf(const Source& src, uint64_t curve_key);
+    size_t CurveCount() const;
+    const OfferedPoints& CrossingsOf(const Source& src, uint64_t curve_key,
+                                     CrossingCache& cache) const;
     OfferedPoints ComputeCrossings(const Source& src, uint64_t curve_key) const;
     // The literal order of offers, for the few sources the index cannot serve.
-    EndTarget ScanEnd(const Source& src, double qx, double qy);
+    EndTarget ScanEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
-    bool Search(const Source& src, bool indexable);
+    bool HandOver(const Source& src, const EndTargets& targets, size_t first_end);
     Source LineSource(int32_t index, int32_t count) const;
+    Source ArcSource(int32_t index, int32_t count) const;
     static bool Indexable(const TEntLine& l);
-    EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end);
+    bool Indexable(const Source& arc) const;
+    EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end,
+                            CrossingCache& cache) const;
     void SearchAllLineEnds();
-    void NewSource();
+    void SearchAllArcEnds();
 
     const TJGdata& JG_;
     GapBounds bounds_;
@@ -75,19 +108,10 @@ class IndexedSearch final : public GapSearch {
     CurveTree curves_;           // target circles and closed arcs
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 
-    // The targets of every line end, searched in the order of the end points in the tree, where
-    // consecutive searches touch the same parts of the index, and handed over in line order:
-    // per end an index into line_end_targets_, -1 for no segment.
-    bool line_ends_searched_ = false;
-    std::vector<int32_t> line_end_target_;
-    std::vector<std::array<double, 2>> line_end_targets_;
-
-    // Crossings of the current source with each curve, computed once per source: for both ends
-    // of an arc; for the one end of a line searched ahead.
-    std::vector<uint32_t> crossing_stamp_;
-    std::vector<int32_t> crossing_slot_;
-    std::vector<OfferedPoints> crossings_;
-    uint32_t source_stamp_ = 0;
+    EndTargets line_end_targets_;  // searched in the tree's order of the end points
+    EndTargets arc_end_targets_;
+    // For the searches made one at a time (another count of target lines than the table's).
+    CrossingCache crossings_;
 };
 
 }  // namespace g513

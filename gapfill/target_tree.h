@@ -89,9 +89,23 @@ class TargetTree {
         return best.found && (b.lower > best.dist || (b.lower == best.dist && min_key > best.key));
     }
 
+    // The nodes still to walk, with their lower bounds. Each step down replaces a node by at
+    // most its two children, and a tree split at medians has at most 32 levels for 2^31 items,
+    // so the walk never holds more than 33 nodes. A search keeps it on its own stack, so that
+    // searches from many threads can share the tree.
+    class PendingNodes {
+      public:
+        bool empty() const { return size_ == 0; }
+        void push(int32_t id, double bound) { nodes_[size_++] = {id, bound}; }
+        std::pair<int32_t, double> pop() { return nodes_[--size_]; }
+
+      private:
+        std::pair<int32_t, double> nodes_[64];
+        int size_ = 0;
+    };
+
     Tree tree_;
     std::vector<TargetRing> node_rings_;  // curves: outer max, inner min, margin max per node
-    mutable std::vector<std::pair<int32_t, double>> stack_;  // reused by Search
 };
 
 using PointTree = TargetTree<false>;
@@ -165,13 +179,12 @@ void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin
                                        Visit& visit) const {
     const auto& nodes = tree_.nodes();
     const auto& items = tree_.items();
-    stack_.clear();
+    PendingNodes pending;
     const Bounds root = NodeBounds(qx, qy, 0, query_margin);
     if (CannotImprove(root, nodes[0].min_key, window, best)) return;
-    stack_.emplace_back(0, root.lower);
-    while (!stack_.empty()) {
-        const auto [id, lower] = stack_.back();
-        stack_.pop_back();
+    pending.push(0, root.lower);
+    while (!pending.empty()) {
+        const auto [id, lower] = pending.pop();
         const auto& n = nodes[id];
         if (best.found && (lower > best.dist || (lower == best.dist && n.min_key > best.key))) {
             continue;
@@ -191,11 +204,11 @@ void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin
         const bool skip_b = CannotImprove(b, nodes[n.right].min_key, window, best);
         // The nearer child goes on top of the stack, so it is walked first.
         if (a.lower <= b.lower) {
-            if (!skip_b) stack_.emplace_back(n.right, b.lower);
-            if (!skip_a) stack_.emplace_back(n.left, a.lower);
+            if (!skip_b) pending.push(n.right, b.lower);
+            if (!skip_a) pending.push(n.left, a.lower);
         } else {
-            if (!skip_a) stack_.emplace_back(n.left, a.lower);
-            if (!skip_b) stack_.emplace_back(n.right, b.lower);
+            if (!skip_a) pending.push(n.left, a.lower);
+            if (!skip_b) pending.push(n.right, b.lower);
         }
     }
 }
@@ -227,12 +240,11 @@ void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindo
         const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
         return fx < lo && fy < lo && fx * fx + fy * fy < lo2;
     };
-    stack_.clear();
+    PendingNodes pending;
     if (near2(nodes[0]) > limit2() || too_near(nodes[0])) return;
-    stack_.emplace_back(0, 0.0);
-    while (!stack_.empty()) {
-        const auto [id, d2] = stack_.back();
-        stack_.pop_back();
+    pending.push(0, 0.0);
+    while (!pending.empty()) {
+        const auto [id, d2] = pending.pop();
         const auto& n = nodes[id];
         const double l2 = limit2();
         if (d2 > l2) continue;
@@ -252,11 +264,11 @@ void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindo
         const bool skip_b = db > l2 || too_near(b);
         // The nearer child goes on top of the stack, so it is walked first.
         if (da <= db) {
-            if (!skip_b) stack_.emplace_back(n.right, db);
-            if (!skip_a) stack_.emplace_back(n.left, da);
+            if (!skip_b) pending.push(n.right, db);
+            if (!skip_a) pending.push(n.left, da);
         } else {
-            if (!skip_a) stack_.emplace_back(n.left, da);
-            if (!skip_b) stack_.emplace_back(n.right, db);
+            if (!skip_a) pending.push(n.left, da);
+            if (!skip_b) pending.push(n.right, db);
         }
     }
 }
