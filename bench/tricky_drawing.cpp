@@ -21,7 +21,8 @@ class Maker {
     }
 
     void Make() {
-        const int lines = static_cast<int>(Pick(30));
+        // Now and then enough lines for the searches' grids (from 64 ends on) to come in.
+        const int lines = static_cast<int>(Pick(4) == 0 ? 32 + Pick(90) : Pick(30));
         const int circles = static_cast<int>(Pick(8));
         const int arcs = static_cast<int>(Pick(12));
         for (int i = 0; i < lines; ++i) AddSomeLine();

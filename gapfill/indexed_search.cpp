@@ -102,14 +102,15 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
     IndexCurves();
 }
 
-void IndexedSearch::IndexPoints(PointTree& tree, Unindexed& rest,
-                                std::vector<PointTree::Item> points) {
+void IndexedSearch::IndexPoints(PointTargets& targets, Unindexed& rest,
+                                std::vector<PointTree::Item> points) const {
     const auto unindexable =
         std::stable_partition(points.begin(), points.end(),
                               [](const PointTree::Item& t) { return FinitePoint(t.p[0], t.p[1]); });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
-    tree = PointTree(std::move(points));
+    targets.grid = PointGrid::Build(points, window_.hi);
+    if (!targets.grid) targets.tree = PointTree(std::move(points));
 }
 
 // The ring of a curve bounds where its crossings with a line or an ellipse can lie: between the
@@ -274,9 +275,15 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
     auto visit_point = [&](const PointTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
-    line_ends_.Search(qx, qy, 0, window_, best, visit_point);
-    (src.is_arc ? stored_arc_ends_ : folded_arc_ends_)
-        .Search(qx, qy, 0, window_, best, visit_point);
+    auto search_points = [&](const PointTargets& targets) {
+        if (targets.grid) {
+            targets.grid->Search(qx, qy, window_, best, visit_point);
+        } else {
+            targets.tree.Search(qx, qy, 0, window_, best, visit_point);
+        }
+    };
+    search_points(line_ends_);
+    search_points(src.is_arc ? stored_arc_ends_ : folded_arc_ends_);
 
     double query_margin = 1e-12 * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
@@ -401,8 +408,8 @@ constexpr size_t kEndsPerChunk = 256;
 void IndexedSearch::SearchAllLineEnds() {
     const int32_t count = JG_.EntLineN();
     const size_t ends = 2 * static_cast<size_t>(count);
-    // The ends in the tree's order first, where consecutive searches touch the same parts of
-    // the index, then the ends the tree does not hold.
+    // The ends in the index's order first, where consecutive searches touch the same parts of
+    // it, then the ends the index does not hold.
     std::vector<uint32_t> order;
     order.reserve(ends);
     std::vector<bool> ordered(ends, false);

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "gapfill/candidate_index.h"
 #include "gapfill/gap_search.h"
+#include "gapfill/point_grid.h"
 #include "gapfill/target_tree.h"
 
 namespace g513 {
@@ -44,7 +46,18 @@ class IndexedSearch final : public GapSearch {
         std::vector<uint64_t> curves;
     };
 
-    static void IndexPoints(PointTree& tree, Unindexed& rest, std::vector<PointTree::Item> points);
+    // Point targets in a grid where the longest gap is short enough for one to pay, else in a
+    // tree.
+    struct PointTargets {
+        std::optional<PointGrid> grid;
+        PointTree tree;
+        const std::vector<PointTree::Item>& items() const {
+            return grid ? grid->items() : tree.items();
+        }
+    };
+
+    void IndexPoints(PointTargets& targets, Unindexed& rest,
+                     std::vector<PointTree::Item> points) const;
     void IndexCurves();
 
     // Crossings of the current source with each curve, computed once per source: for both ends
@@ -102,13 +115,13 @@ class IndexedSearch final : public GapSearch {
     CandidateList& sl_;
     CandidateIndex candidates_;
 
-    PointTree line_ends_;        // ends of target lines
-    PointTree folded_arc_ends_;  // ends of open target arcs, at the folded angles
-    PointTree stored_arc_ends_;  // the same at the stored angles
-    CurveTree curves_;           // target circles and closed arcs
+    PointTargets line_ends_;        // ends of target lines
+    PointTargets folded_arc_ends_;  // ends of open target arcs, at the folded angles
+    PointTargets stored_arc_ends_;  // the same at the stored angles
+    CurveTree curves_;              // target circles and closed arcs
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 
-    EndTargets line_end_targets_;  // searched in the tree's order of the end points
+    EndTargets line_end_targets_;  // searched in the index's order of the end points
     EndTargets arc_end_targets_;
     // For the searches made one at a time (another count of target lines than the table's).
     CrossingCache crossings_;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
+#include "gapfill/point_grid.h"
 #include "gapfill/reference_search.h"
 #include "gapfill/target_tree.h"
 #include "geometry/ellipse.h"
@@ -55,6 +57,36 @@ TEST(PointTree, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
         });
         ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
     }
+}
+
+// The grid over many points on a wider lattice (it declines few or crowded points), with ends
+// inside and beside it.
+TEST(PointGrid, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
+    std::mt19937_64 rng(13);
+    int grids = 0;
+    for (int round = 0; round < 300; ++round) {
+        const double offset = round % 3 == 0 ? 1e8 : 0;
+        auto coord = [&] { return offset + 0.5 * static_cast<double>(rng() % 61); };
+        std::vector<PointTree::Item> items;
+        const int n = 64 + static_cast<int>(rng() % 400);
+        for (int i = 0; i < n; ++i) items.push_back({{coord(), coord()}, rng() % 1000, {}});
+        const std::vector<PointTree::Item> all = items;
+        const GapBounds bounds[] = {{1e-6, 1}, {1.5, 2.5}, {0, 0.5}, {3, 1}, {0.5, 0.5}};
+        const GapBounds b = bounds[round % 5];
+        const std::optional<PointGrid> grid = PointGrid::Build(items, DistanceWindow(b).hi);
+        if (!grid) continue;
+        ++grids;
+        for (int q = 0; q < 20; ++q) {
+            const double qx = q % 5 == 0 ? offset - 1 : coord(), qy = coord();
+            EndBest brute, indexed;
+            for (const auto& it : all) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
+            grid->Search(qx, qy, DistanceWindow(b), indexed, [&](const PointTree::Item& it) {
+                OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
+            });
+            ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round << " query " << q;
+        }
+    }
+    EXPECT_GT(grids, 200);
 }
 
 // Curves whose offered points lie anywhere within their ring (between the smaller and the larger

@@ -1,0 +1,74 @@
+// The uniform grid over point targets; see point_grid.h.
+#include "gapfill/point_grid.h"
+
+namespace g513 {
+
+namespace {
+
+// About this many points per cell on average, and never more than kCrowdedCell in one.
+constexpr double kPointsPerCell = 4;
+constexpr int32_t kCrowdedCell = 64;
+constexpr size_t kFewestPoints = 64;
+
+}  // namespace
+
+void PointGrid::CellRange(double from, double to, double origin, double cell, int32_t n,
+                          int32_t& first, int32_t& last) {
+    const double a = std::floor((from - origin) / cell);
+    const double b = std::floor((to - origin) / cell);
+    if (!(b >= 0) || !(a < n)) {  // beside the grid, or NaN
+        first = 1;
+        last = 0;
+        return;
+    }
+    first = static_cast<int32_t>(std::max(a, 0.0));
+    last = static_cast<int32_t>(std::min(b, static_cast<double>(n - 1)));
+}
+
+int32_t PointGrid::CellOf(double x, double y) const {
+    int32_t ix, last_x, iy, last_y;
+    CellRange(x, x, x0_, cell_, nx_, ix, last_x);
+    CellRange(y, y, y0_, cell_, ny_, iy, last_y);
+    return iy * nx_ + ix;
+}
+
+std::optional<PointGrid> PointGrid::Build(std::vector<Item>& items, double hi) {
+    if (items.size() < kFewestPoints || items.size() > (1u << 28) || !(hi >= 0)) {
+        return std::nullopt;
+    }
+    double x0 = items[0].p[0], x1 = x0, y0 = items[0].p[1], y1 = y0;
+    for (const Item& it : items) {
+        x0 = std::min(x0, it.p[0]);
+        x1 = std::max(x1, it.p[0]);
+        y0 = std::min(y0, it.p[1]);
+        y1 = std::max(y1, it.p[1]);
+    }
+    const double n = static_cast<double>(items.size());
+    const double w = x1 - x0, h = y1 - y0;
+    // Cells of about kPointsPerCell points where the points spread over an area; along a line
+    // (or in one spot) the longer side decides. At least twice the gap, so that a search looks
+    // into at most two cells along each axis.
+    const double spacing =
+        std::max(std::sqrt(w * h * kPointsPerCell / n), std::max(w, h) * kPointsPerCell / n);
+    const double cell = std::max(spacing, 2 * hi);
+    if (!std::isfinite(cell) || !(cell > 0)) return std::nullopt;
+    const double nx = std::floor(w / cell) + 1, ny = std::floor(h / cell) + 1;
+    if (!(nx * ny <= 4 * n + 16)) return std::nullopt;
+    PointGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny));
+    const size_t cells = static_cast<size_t>(nx * ny);
+    std::vector<int32_t> cell_of(items.size());
+    grid.start_.assign(cells + 1, 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        cell_of[i] = grid.CellOf(items[i].p[0], items[i].p[1]);
+        if (++grid.start_[cell_of[i] + 1] > kCrowdedCell) return std::nullopt;
+    }
+    for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
+    grid.items_.resize(items.size());
+    std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
+    for (size_t i = 0; i < items.size(); ++i) grid.items_[next[cell_of[i]]++] = items[i];
+    items.clear();
+    items.shrink_to_fit();
+    return grid;
+}
+
+}  // namespace g513
