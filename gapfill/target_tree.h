@@ -72,6 +72,8 @@ class TargetTree {
     };
     static Bounds BoxBounds(double qx, double qy, const double* lo, const double* hi,
                             const TargetRing& ring, double query_margin);
+    bool MustWalk(double qx, double qy, int32_t id, double query_margin,
+                  const DistanceWindow& window, const EndBest& best, Bounds& bounds) const;
     Bounds NodeBounds(double qx, double qy, int32_t id, double query_margin) const {
         const auto& n = tree_.nodes()[id];
         return BoxBounds(qx, qy, n.lo.data(), n.hi.data(), RingOf(id), query_margin);
@@ -198,19 +200,37 @@ void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin
             }
             continue;
         }
-        const Bounds a = NodeBounds(qx, qy, n.left, query_margin);
-        const Bounds b = NodeBounds(qx, qy, n.right, query_margin);
-        const bool skip_a = CannotImprove(a, nodes[n.left].min_key, window, best);
-        const bool skip_b = CannotImprove(b, nodes[n.right].min_key, window, best);
+        Bounds a{}, b{};
+        const bool walk_a = MustWalk(qx, qy, n.left, query_margin, window, best, a);
+        const bool walk_b = MustWalk(qx, qy, n.right, query_margin, window, best, b);
         // The nearer child goes on top of the stack, so it is walked first.
-        if (a.lower <= b.lower) {
-            if (!skip_b) pending.push(n.right, b.lower);
-            if (!skip_a) pending.push(n.left, a.lower);
+        if (walk_a && walk_b && b.lower < a.lower) {
+            pending.push(n.left, a.lower);
+            pending.push(n.right, b.lower);
         } else {
-            if (!skip_a) pending.push(n.left, a.lower);
-            if (!skip_b) pending.push(n.right, b.lower);
+            if (walk_b) pending.push(n.right, b.lower);
+            if (walk_a) pending.push(n.left, a.lower);
         }
     }
+}
+
+// Most subtrees of a curve search lie far beyond the longest gap. The squared distance to the
+// box, against the reach of the gap plus the largest semi-axis and margins widened by 1e-9,
+// shows it without square roots: then the lower bound of NodeBounds is above the limit by far
+// more than its rounding, and CannotImprove would say so too.
+template <bool kCurves>
+bool TargetTree<kCurves>::MustWalk(double qx, double qy, int32_t id, double query_margin,
+                                   const DistanceWindow& window, const EndBest& best,
+                                   Bounds& bounds) const {
+    const auto& n = tree_.nodes()[id];
+    const TargetRing ring = RingOf(id);
+    const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
+    const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
+    const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
+    const double reach = (limit + ring.outer + ring.margin + query_margin) * (1 + 1e-9);
+    if (nx * nx + ny * ny > reach * reach) return false;
+    bounds = NodeBounds(qx, qy, id, query_margin);
+    return !CannotImprove(bounds, n.min_key, window, best);
 }
 
 // Points, without square roots: a box's squared distance, computed like Distance's radicand, is
