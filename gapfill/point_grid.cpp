@@ -1,6 +1,8 @@
 // The uniform grid over point targets; see point_grid.h.
 #include "gapfill/point_grid.h"
 
+#include <utility>
+
 namespace g513 {
 
 namespace {
@@ -63,11 +65,24 @@ std::optional<PointGrid> PointGrid::Build(std::vector<Item>& items, double hi) {
         if (++grid.start_[cell_of[i] + 1] > kCrowdedCell) return std::nullopt;
     }
     for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
-    grid.items_.resize(items.size());
+    // Into cell order in place (a million ends need no second copy): each item is swapped
+    // straight to the next free place of its cell.
     std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
-    for (size_t i = 0; i < items.size(); ++i) grid.items_[next[cell_of[i]]++] = items[i];
+    for (size_t c = 0; c < cells; ++c) {
+        while (next[c] < grid.start_[c + 1]) {
+            const int32_t i = next[c];
+            const int32_t home = cell_of[i];
+            if (home == static_cast<int32_t>(c)) {
+                ++next[c];
+            } else {
+                const int32_t j = next[home]++;
+                std::swap(items[i], items[j]);
+                std::swap(cell_of[i], cell_of[j]);
+            }
+        }
+    }
+    grid.items_ = std::move(items);
     items.clear();
-    items.shrink_to_fit();
     return grid;
 }
 
