@@ -21,10 +21,12 @@ class Maker {
     }
 
     void Make() {
-        // Now and then enough lines for the searches' grids (from 64 ends on) to come in.
-        const int lines = static_cast<int>(Pick(4) == 0 ? 32 + Pick(90) : Pick(30));
-        const int circles = static_cast<int>(Pick(8));
-        const int arcs = static_cast<int>(Pick(12));
+        // Now and then enough lines and circles for the searches' grids (from 64 ends or curves
+        // on) to come in; few arcs then, whose crossings with every circle would take long.
+        const bool many = Pick(4) == 0;
+        const int lines = static_cast<int>(many ? 32 + Pick(90) : Pick(30));
+        const int circles = static_cast<int>(many ? 48 + Pick(40) : Pick(8));
+        const int arcs = static_cast<int>(many ? Pick(4) : Pick(12));
         for (int i = 0; i < lines; ++i) AddSomeLine();
         for (int i = 0; i < circles; ++i) AddSomeCircle();
         for (int i = 0; i < arcs; ++i) AddSomeArc();

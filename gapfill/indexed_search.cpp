@@ -150,7 +150,28 @@ void IndexedSearch::IndexCurves() {
         }
         add(TargetKind::arc, i, a.cx, a.cy, a.cr, a.he);
     }
+    curve_grid_ = CurveGrid::Build(rings, window_.hi);
     curves_ = CurveTree(std::move(rings));
+}
+
+template <class Visit>
+void IndexedSearch::SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
+                                 Visit&& visit) const {
+    if (!curve_grid_) {
+        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        return;
+    }
+    if (query_margin <= curve_grid_->allowance()) {
+        curve_grid_->Search(qx, qy, query_margin, window_, best, visit);
+        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        return;
+    }
+    std::call_once(all_curves_built_, [&] {
+        std::vector<CurveTree::Item> all = curve_grid_->items();
+        all.insert(all.end(), curves_.items().begin(), curves_.items().end());
+        all_curves_ = CurveTree(std::move(all));
+    });
+    all_curves_.Search(qx, qy, query_margin, window_, best, visit);
 }
 
 // Line-end search: lines below the count except the source itself; arc-end search: every
@@ -296,8 +317,8 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
             1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
     if (!src.is_arc) {
-        curves_.Search(qx, qy, query_margin, window_, best,
-                       [&](const CurveTree::Item& it) { offer_curve(it.key); });
+        SearchCurves(qx, qy, query_margin, best,
+                     [&](const CurveTree::Item& it) { offer_curve(it.key); });
         return best;
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
@@ -305,7 +326,7 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
     const TEntArc& own = JG_.EntArc[src.index];
     const double own_outer = own.cr * std::max(1.0, own.he);
     const double own_inner = own.cr * std::min(1.0, own.he);
-    curves_.Search(qx, qy, query_margin, window_, best, [&](const CurveTree::Item& it) {
+    SearchCurves(qx, qy, query_margin, best, [&](const CurveTree::Item& it) {
         if (cache.Find(CurveId(it.key)) == nullptr) {
             const double m = it.extra.margin + query_margin;
             const Annulus source{own.cx, own.cy, own_inner - m, own_outer + m};

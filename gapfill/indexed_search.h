@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "gapfill/candidate_index.h"
+#include "gapfill/curve_grid.h"
 #include "gapfill/gap_search.h"
 #include "gapfill/point_grid.h"
 #include "gapfill/target_tree.h"
@@ -90,6 +92,9 @@ class IndexedSearch final : public GapSearch {
     };
 
     EndBest SearchEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
+    template <class Visit>
+    void SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
+                      Visit&& visit) const;
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
     size_t CurveCount() const;
@@ -118,7 +123,13 @@ class IndexedSearch final : public GapSearch {
     PointTargets line_ends_;        // ends of target lines
     PointTargets folded_arc_ends_;  // ends of open target arcs, at the folded angles
     PointTargets stored_arc_ends_;  // the same at the stored angles
-    CurveTree curves_;              // target circles and closed arcs
+    // Target circles and closed arcs: in a grid where the longest gap is short, with the large
+    // ones in curves_; else all in curves_. Beside a grid, every curve in all_curves_ too, for
+    // the rare end whose own margin the grid does not serve, built when first needed.
+    std::optional<CurveGrid> curve_grid_;
+    CurveTree curves_;
+    mutable std::once_flag all_curves_built_;
+    mutable CurveTree all_curves_;
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 
     EndTargets line_end_targets_;  // searched in the index's order of the end points

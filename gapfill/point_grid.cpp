@@ -14,23 +14,10 @@ constexpr size_t kFewestPoints = 64;
 
 }  // namespace
 
-void PointGrid::CellRange(double from, double to, double origin, double cell, int32_t n,
-                          int32_t& first, int32_t& last) {
-    const double a = std::floor((from - origin) / cell);
-    const double b = std::floor((to - origin) / cell);
-    if (!(b >= 0) || !(a < n)) {  // beside the grid, or NaN
-        first = 1;
-        last = 0;
-        return;
-    }
-    first = static_cast<int32_t>(std::max(a, 0.0));
-    last = static_cast<int32_t>(std::min(b, static_cast<double>(n - 1)));
-}
-
 int32_t PointGrid::CellOf(double x, double y) const {
     int32_t ix, last_x, iy, last_y;
-    CellRange(x, x, x0_, cell_, nx_, ix, last_x);
-    CellRange(y, y, y0_, cell_, ny_, iy, last_y);
+    GridCellRange(x, x, x0_, cell_, nx_, ix, last_x);
+    GridCellRange(y, y, y0_, cell_, ny_, iy, last_y);
     return iy * nx_ + ix;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gapfill/end_best.h"
+#include "gapfill/grid_cells.h"
 #include "gapfill/target_tree.h"
 
 namespace g513 {
@@ -45,9 +46,6 @@ class PointGrid {
   private:
     PointGrid(double x0, double y0, double cell, int32_t nx, int32_t ny)
         : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny) {}
-    // The cells [first, last] of one axis that [from, to] reaches; first > last when none.
-    static void CellRange(double from, double to, double origin, double cell, int32_t n,
-                          int32_t& first, int32_t& last);
     int32_t CellOf(double x, double y) const;
 
     std::vector<Item> items_;
@@ -70,8 +68,8 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
     const double reach =
         window.hi * (1 + 1e-9) * (1 + 1e-6) + 1e-12 * (std::fabs(qx) + std::fabs(qy));
     int32_t x_first, x_last, y_first, y_last;
-    CellRange(qx - reach, qx + reach, x0_, cell_, nx_, x_first, x_last);
-    CellRange(qy - reach, qy + reach, y0_, cell_, ny_, y_first, y_last);
+    GridCellRange(qx - reach, qx + reach, x0_, cell_, nx_, x_first, x_last);
+    GridCellRange(qy - reach, qy + reach, y0_, cell_, ny_, y_first, y_last);
     for (int32_t iy = y_first; iy <= y_last; ++iy) {
         for (int32_t ix = x_first; ix <= x_last; ++ix) {
             const int32_t cell = iy * nx_ + ix;

@@ -60,6 +60,15 @@ class TargetTree {
     void Search(double qx, double qy, double query_margin, const DistanceWindow& window,
                 const EndBest& best, Visit&& visit) const;
 
+    // Curves: whether one curve could still change `best`, by the same test as the tree's
+    // leaves, for indexes that find the curves some other way.
+    static bool CurveCouldImprove(double qx, double qy, const Item& curve, double query_margin,
+                                  const DistanceWindow& window, const EndBest& best) {
+        const Bounds b =
+            BoxBounds(qx, qy, curve.p.data(), curve.p.data(), curve.extra, query_margin);
+        return !CannotImprove(b, curve.key, window, best);
+    }
+
   private:
     template <class Visit>
     void SearchCurves(double qx, double qy, double query_margin, const DistanceWindow& window,
@@ -194,9 +203,7 @@ void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin
         if (n.IsLeaf()) {
             for (int32_t i = n.begin; i < n.end; ++i) {
                 const Item& item = items[i];
-                const Bounds b =
-                    BoxBounds(qx, qy, item.p.data(), item.p.data(), item.extra, query_margin);
-                if (!CannotImprove(b, item.key, window, best)) visit(item);
+                if (CurveCouldImprove(qx, qy, item, query_margin, window, best)) visit(item);
             }
             continue;
         }

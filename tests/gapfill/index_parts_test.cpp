@@ -1,7 +1,8 @@
 // The parts of the indexed search against brute force on random data made of ties: the target
-// trees (points and curves) against offering every target, the hashed duplicate test against
-// the scan of the candidate list, the indexed containment filter against comparing every pair,
-// and the certificate of separated ellipses against the crossing search it lets the search skip.
+// trees and grids (points and curves) against offering every target, the hashed duplicate test
+// against the scan of the candidate list, the indexed containment filter against comparing every
+// pair, and the certificate of separated ellipses against the crossing search it lets the
+// search skip.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,6 +16,7 @@
 #include "gapfill/candidate_list.h"
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
+#include "gapfill/curve_grid.h"
 #include "gapfill/ellipses_apart.h"
 #include "gapfill/point_grid.h"
 #include "gapfill/reference_search.h"
@@ -141,6 +143,55 @@ double NearlyEqualCoord(std::mt19937_64& rng) {
                                    12.5, 536870912.0, -536870911.9, 1e8 + 0.25};
     static const double nudges[] = {0, 0, 5e-11, -5e-11, 1e-10, -1e-10, 1.5e-10, 3e-11};
     return bases[rng() % std::size(bases)] + nudges[rng() % std::size(nudges)];
+}
+
+// The grid over many curves (a few of them large, left to a tree beside it), with short gaps.
+TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int grids = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto coord = [&] { return 0.5 * static_cast<double>(rng() % 61); };
+        std::vector<std::vector<std::pair<double, double>>> points;
+        std::vector<CurveTree::Item> items;
+        const int n = 64 + static_cast<int>(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+            const double cx = coord(), cy = coord();
+            const double outer = rng() % 20 == 0 ? 40 : 0.5 * (1 + rng() % 6);
+            const double inner = rng() % 2 ? outer : outer * unit(rng);
+            const double margin = rng() % 2 == 0 ? 0.25 : 0;
+            points.emplace_back();
+            for (int k = 0; k < 4; ++k) {
+                const double a = unit(rng) * 6.283185307179586;
+                const double r = inner - margin + (outer - inner + 2 * margin) * unit(rng);
+                points.back().emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+            }
+            items.push_back(
+                {{cx, cy, outer}, OfferKey(TargetKind::circle, i, 0), {outer, inner, margin}});
+        }
+        const GapBounds bounds[] = {{1e-6, 1}, {0, 0.5}, {1.5, 2.5}, {2, 1}};
+        const GapBounds b = bounds[round % 4];
+        const std::optional<CurveGrid> grid = CurveGrid::Build(items, DistanceWindow(b).hi);
+        if (!grid) continue;
+        ++grids;
+        const CurveTree large(items);
+        for (int q = 0; q < 20; ++q) {
+            const double qx = q % 5 == 0 ? -3 : coord(), qy = coord();
+            auto offer = [&](EndBest& best, int i) {
+                for (int k = 0; k < 4; ++k) {
+                    OfferKeyed(best, qx, qy, points[i][k].first, points[i][k].second,
+                               OfferKey(TargetKind::circle, i, k), b);
+                }
+            };
+            EndBest brute, indexed;
+            for (int i = 0; i < n; ++i) offer(brute, i);
+            auto visit = [&](const CurveTree::Item& it) { offer(indexed, KeyIndex(it.key)); };
+            grid->Search(qx, qy, 0, DistanceWindow(b), indexed, visit);
+            large.Search(qx, qy, 0, DistanceWindow(b), indexed, visit);
+            ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round << " query " << q;
+        }
+    }
+    EXPECT_GT(grids, 150);
 }
 
 TEST(CandidateIndex, KeepsTheSameEntriesAsScanningTheList) {

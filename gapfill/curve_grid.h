@@ -1,0 +1,72 @@
+// A uniform grid over the curves that line ends may cross (circles and closed arcs), for
+// searches whose longest gap is short: every curve is listed in each cell that its ring, widened
+// by the gap, reaches, so that a line end looks into its own cell only, where the tree would walk
+// its whole height. Curves much larger than a cell stay in a tree beside the grid.
+//
+// Why it never misses a curve that the tree would visit: the tree visits a curve only when the
+// lower bound of its crossings' distance (distance to the centre less the larger semi-axis and
+// the margins) is at most the longest gap, so the end lies within the curve's reach: larger
+// semi-axis, margins, gap and the grid's allowance for the query's own margin, widened by a
+// millionth and by the rounding of the coordinates' magnitude. A curve is listed in every cell
+// that this square around its centre touches, a cell is a monotone function of the
+// coordinates, and each listed curve is tested exactly as in the tree's leaves. A query whose
+// margin exceeds the allowance (a line with far-away coordinates) uses the tree instead.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gapfill/end_best.h"
+#include "gapfill/grid_cells.h"
+#include "gapfill/target_tree.h"
+
+namespace g513 {
+
+class CurveGrid {
+  public:
+    using Item = CurveTree::Item;
+
+    // A grid for the longest gap `hi` over the curves of `items` that are not much larger than
+    // its cells; those it takes, and the large ones stay in `items`. Nothing, and every curve
+    // left in `items`, when a grid would not pay: few curves, or most of them large.
+    static std::optional<CurveGrid> Build(std::vector<Item>& items, double hi);
+
+    // The largest query margin the grid serves.
+    double allowance() const { return allowance_; }
+    const std::vector<Item>& items() const { return items_; }
+
+    // Calls visit(curve) for every curve of the grid that could still change `best` of the end
+    // (qx, qy), as CurveTree::Search does. query_margin must be at most allowance().
+    template <class Visit>
+    void Search(double qx, double qy, double query_margin, const DistanceWindow& window,
+                const EndBest& best, Visit&& visit) const;
+
+  private:
+    CurveGrid(double x0, double y0, double cell, int32_t nx, int32_t ny, double allowance)
+        : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny), allowance_(allowance) {}
+
+    std::vector<Item> items_;
+    double x0_, y0_, cell_;
+    int32_t nx_, ny_;
+    double allowance_;
+    std::vector<int32_t> start_;   // per cell, where its curves begin in listed_
+    std::vector<int32_t> listed_;  // indices into items_, cell by cell
+};
+
+template <class Visit>
+void CurveGrid::Search(double qx, double qy, double query_margin, const DistanceWindow& window,
+                       const EndBest& best, Visit&& visit) const {
+    if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
+    int32_t ix, last_x, iy, last_y;
+    GridCellRange(qx, qx, x0_, cell_, nx_, ix, last_x);
+    GridCellRange(qy, qy, y0_, cell_, ny_, iy, last_y);
+    if (ix > last_x || iy > last_y) return;
+    const int32_t cell = iy * nx_ + ix;
+    for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+        const Item& curve = items_[listed_[k]];
+        if (CurveTree::CurveCouldImprove(qx, qy, curve, query_margin, window, best)) visit(curve);
+    }
+}
+
+}  // namespace g513

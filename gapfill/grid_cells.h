@@ -1,0 +1,27 @@
+// The cells of one axis of a uniform grid: the index of a coordinate is floor((x - origin) /
+// cell), a monotone function of x, which is what lets the grids promise that a search looks
+// into every cell a target can lie in.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace g513 {
+
+// The cells [first, last] of an axis of n cells that [from, to] reaches; first > last when it
+// lies beside the grid or is NaN.
+inline void GridCellRange(double from, double to, double origin, double cell, int32_t n,
+                          int32_t& first, int32_t& last) {
+    const double a = std::floor((from - origin) / cell);
+    const double b = std::floor((to - origin) / cell);
+    if (!(b >= 0) || !(a < n)) {
+        first = 1;
+        last = 0;
+        return;
+    }
+    first = static_cast<int32_t>(std::max(a, 0.0));
+    last = static_cast<int32_t>(std::min(b, static_cast<double>(n - 1)));
+}
+
+}  // namespace g513
