@@ -17,6 +17,7 @@
 #include "gapfill/parallel_chunks.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
+#include "platform/platform.h"
 
 namespace g513 {
 
@@ -78,7 +79,7 @@ bool FinitePoint(double x, double y) {
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
     : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl), crossings_(CurveCount()) {
     std::vector<PointTree::Item> line_points, folded_points, stored_points;
-    line_points.reserve(2 * JG.EntLine.size());
+    platform::ReserveInHugePages(line_points, 2 * JG.EntLine.size());
     for (int32_t i = 0; i < JG.EntLineN(); ++i) {
         const TEntLine& l = JG.EntLine[i];
         if (!IsTarget(l.att)) continue;
@@ -104,9 +105,11 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
 
 void IndexedSearch::IndexPoints(PointTargets& targets, Unindexed& rest,
                                 std::vector<PointTree::Item> points) const {
+    // The order does not matter: the index reorders its points, and every search visits all
+    // the others.
     const auto unindexable =
-        std::stable_partition(points.begin(), points.end(),
-                              [](const PointTree::Item& t) { return FinitePoint(t.p[0], t.p[1]); });
+        std::partition(points.begin(), points.end(),
+                       [](const PointTree::Item& t) { return FinitePoint(t.p[0], t.p[1]); });
     rest.points.assign(unindexable, points.end());
     points.erase(unindexable, points.end());
     targets.grid = PointGrid::Build(points, window_.hi);
@@ -262,6 +265,8 @@ const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curv
 
 void IndexedSearch::EndTargets::Reset(size_t ends, int workers) {
     searched = true;
+    slot.clear();
+    platform::ReserveInHugePages(slot, ends);
     slot.assign(ends, -1);
     found.assign(workers, {});
 }
@@ -432,7 +437,7 @@ void IndexedSearch::SearchAllLineEnds() {
     // The ends in the index's order first, where consecutive searches touch the same parts of
     // it, then the ends the index does not hold.
     std::vector<uint32_t> order;
-    order.reserve(ends);
+    platform::ReserveInHugePages(order, ends);
     std::vector<bool> ordered(ends, false);
     for (const PointTree::Item& item : line_ends_.items()) {
         const size_t end = 2 * static_cast<size_t>(KeyIndex(item.key)) + (item.key & 1);

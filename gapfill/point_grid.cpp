@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace g513 {
 
 namespace {
@@ -45,30 +47,20 @@ std::optional<PointGrid> PointGrid::Build(std::vector<Item>& items, double hi) {
     if (!(nx * ny <= 4 * n + 16)) return std::nullopt;
     PointGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny));
     const size_t cells = static_cast<size_t>(nx * ny);
-    std::vector<int32_t> cell_of(items.size());
+    std::vector<int32_t> cell_of;
+    platform::ReserveInHugePages(cell_of, items.size());
+    cell_of.resize(items.size());
     grid.start_.assign(cells + 1, 0);
     for (size_t i = 0; i < items.size(); ++i) {
         cell_of[i] = grid.CellOf(items[i].p[0], items[i].p[1]);
         if (++grid.start_[cell_of[i] + 1] > kCrowdedCell) return std::nullopt;
     }
     for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
-    // Into cell order in place (a million ends need no second copy): each item is swapped
-    // straight to the next free place of its cell.
+    // Into cell order: each item copied straight to the next free place of its cell.
+    platform::ReserveInHugePages(grid.items_, items.size());
+    grid.items_.resize(items.size());
     std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
-    for (size_t c = 0; c < cells; ++c) {
-        while (next[c] < grid.start_[c + 1]) {
-            const int32_t i = next[c];
-            const int32_t home = cell_of[i];
-            if (home == static_cast<int32_t>(c)) {
-                ++next[c];
-            } else {
-                const int32_t j = next[home]++;
-                std::swap(items[i], items[j]);
-                std::swap(cell_of[i], cell_of[j]);
-            }
-        }
-    }
-    grid.items_ = std::move(items);
+    for (size_t i = 0; i < items.size(); ++i) grid.items_[next[cell_of[i]]++] = items[i];
     items.clear();
     return grid;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace g513::platform {
 
@@ -46,5 +47,13 @@ bool AnsiIsUtf8();
 // thousands of small pages; with huge pages it touches a few dozen. Only a hint: it does
 // nothing where the system has no such pages or the block is small.
 void PreferHugePages(void* block, std::size_t bytes);
+
+// Room for n elements in `v`, asked to be backed by huge pages (see PreferHugePages): for the
+// large working tables that are filled once.
+template <class T>
+void ReserveInHugePages(std::vector<T>& v, std::size_t n) {
+    v.reserve(n);
+    PreferHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
 
 }  // namespace g513::platform
