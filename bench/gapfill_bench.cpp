@@ -7,7 +7,10 @@
 //
 //   gapfill_bench [--sizes N,N,...] [--min X] [--max X] [--reference-ms BUDGET] [--gapfill PATH]
 //
-// The reference search runs while its extrapolated time stays under BUDGET (60000; 0: never).
+// The reference search runs once, while its extrapolated time stays under BUDGET (60000; 0:
+// never). The indexed search and the peer run several times (five up to 100,000 elements, three
+// beyond) and the run with the median time is shown, so that a first run's page faults and cold
+// caches do not decide a comparison of milliseconds.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -131,6 +134,20 @@ int ReportPeakOf(const char* gapfill, const char* file, const char* out) {
     return 0;
 }
 
+int RepeatsFor(long size) {
+    return size <= 100000 ? 5 : 3;
+}
+
+// Runs `run` `repeats` times and returns the result whose cost(result) is the median.
+template <class Run, class Cost>
+auto MedianRun(int repeats, Run run, Cost cost) {
+    std::vector<decltype(run())> results;
+    for (int i = 0; i < repeats; ++i) results.push_back(run());
+    std::sort(results.begin(), results.end(),
+              [&](const auto& a, const auto& b) { return cost(a) < cost(b); });
+    return results[results.size() / 2];
+}
+
 void PrintRow(long size, const char* name, const Phases& p) {
     std::printf("%9ld  %-10s %10.1f %12.1f %10.1f %10.1f %11d %9d\n", size, name, p.read, p.search,
                 p.filter, p.write, p.candidates, p.written);
@@ -149,7 +166,10 @@ int main(int argc, char** argv) {
     const std::string file = (folder / "drawing.txt").string();
     const std::string out = (folder / "response.txt").string();
 
-    std::printf("gap filling, bounds %g .. %g; times in ms\n", s.ll1, s.ll2);
+    std::printf(
+        "gap filling, bounds %g .. %g; times in ms (indexed and peer: median of 5 runs, 3\n"
+        "beyond 100,000 elements; reference: one run)\n",
+        s.ll1, s.ll2);
     std::printf("%9s  %-10s %10s %12s %10s %10s %11s %9s\n", "elements", "algorithm", "read",
                 "search", "filter", "write", "candidates", "written");
     std::optional<double> reference_ms;  // the last reference search+filter, to extrapolate
@@ -167,7 +187,9 @@ int main(int argc, char** argv) {
         o.line_length = 20;
         { std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o); }
         const auto bytes = static_cast<long>(fs::file_size(file));
-        const Phases idx = RunOnce(file, out, s, SearchAlgorithm::indexed);
+        const Phases idx = MedianRun(
+            RepeatsFor(size), [&] { return RunOnce(file, out, s, SearchAlgorithm::indexed); },
+            [](const Phases& p) { return p.search + p.filter; });
         PrintRow(size, "indexed", idx);
         std::ostringstream note;
         note.precision(3);
@@ -198,7 +220,9 @@ int main(int argc, char** argv) {
         {
             g513::TJGdata JG;
             JG.OpenTempFile(file);
-            const g513::bench::PeerTimes geos = g513::bench::GeosNearestEnds(JG, s.ll2);
+            const g513::bench::PeerTimes geos = MedianRun(
+                RepeatsFor(size), [&] { return g513::bench::GeosNearestEnds(JG, s.ll2); },
+                [](const g513::bench::PeerTimes& t) { return t.build_ms + t.query_ms; });
             std::printf("%9ld  %-10s %10s %12.1f %10s %10s %11ld %9s\n", size, "geos-peer", "",
                         geos.build_ms + geos.query_ms, "", "", geos.found, "");
             note << "; GEOS STRtree peer: build " << geos.build_ms << " ms + queries "
