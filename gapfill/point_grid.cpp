@@ -1,8 +1,6 @@
 // The uniform grid over point targets; see point_grid.h.
 #include "gapfill/point_grid.h"
 
-#include <utility>
-
 #include "platform/platform.h"
 
 namespace g513 {
