@@ -1,12 +1,12 @@
 // The indexed gap search. Every end is searched in three indexes (ends of lines, ends of open
 // arcs, curves to cross): grids where the longest gap is short, trees walked by branch and bound
 // otherwise. The ends are searched ahead on every hardware thread, and their segments handed to
-// the candidate list in the literal order. Each target found computes its points with the
-// same routines and arguments as the reference search (or, for two ellipses, with a quicker
-// scan that gives the same bits), so distances agree to the bit, and the
-// best target is the smallest (distance, key) pair, which is what the literal order gives
-// (gapfill/end_best.h). Targets the indexes cannot bound are visited by every search, and a
-// source with infinite, NaN or huge values is searched in the literal order instead.
+// the candidate list in the literal order. Each target found computes its points with the same
+// routines and arguments as the reference search (or, for two ellipses, with a quicker scan that
+// gives the same bits), so distances agree to the bit, and the best target is the smallest
+// (distance, key) pair, which is what the literal order gives (gapfill/end_best.h). Targets the
+// indexes cannot bound are visited by every search, and a source with infinite, NaN or huge
+// values is searched in the literal order instead.
 #include "gapfill/indexed_search.h"
 
 #include <algorithm>
