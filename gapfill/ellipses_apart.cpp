@@ -35,8 +35,10 @@ MappedEllipse MapIntoUnitFrame(const TiltedEllipse& first, const TiltedEllipse& 
     const double c1 = std::cos(first.tilt), s1 = std::sin(first.tilt);
     const double sx = 1 / first.r, sy = 1 / (first.r * first.he);
     const double dx = second.cx - first.cx, dy = second.cy - first.cy;
-    // R(-a1) R(a2) = R(a2 - a1), applied to diag(r2, r2 he2).
-    const double c = std::cos(second.tilt - first.tilt), s = std::sin(second.tilt - first.tilt);
+    // R(-a1) R(a2) = R(a2 - a1), applied to diag(r2, r2 he2); from each tilt's own cosine and
+    // sine, since a2 - a1 would lose the turn's last digits for tilts of many turns.
+    const double c2 = std::cos(second.tilt), s2 = std::sin(second.tilt);
+    const double c = c2 * c1 + s2 * s1, s = s2 * c1 - c2 * s1;
     const double ax = second.r, ay = second.r * second.he;
     return {sx * (c1 * dx + s1 * dy),
             sy * (-s1 * dx + c1 * dy),

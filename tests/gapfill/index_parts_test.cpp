@@ -325,8 +325,12 @@ TEST(EllipsesApart, NeverHidesACrossing) {
         // The second ellipse's centre near the first's curve, so that many pairs nearly touch.
         const double ang = 6.283185307179586 * unit(rng);
         const double reach = a.r * (0.5 + unit(rng));
+        // Now and then a tilt of many turns, whose difference with the other tilt would lose
+        // digits.
+        const double turns = round % 7 == 0 ? 6.283185307179586e12 : 0;
         const TiltedEllipse b{a.cx + reach * std::cos(ang), a.cy + reach * std::sin(ang),
-                              0.2 + 10 * unit(rng), round % 5 ? 1 : 0.2 + unit(rng), 7 * unit(rng)};
+                              0.2 + 10 * unit(rng), round % 5 ? 1 : 0.2 + unit(rng),
+                              7 * unit(rng) + turns};
         if (!EllipsesApart(a, b)) continue;
         ++certified;
         ASSERT_EQ(CrossingCount(a, b), 0) << "round " << round;
