@@ -203,6 +203,22 @@ TEST(Differential, CrowdedAndFarApartDrawingsGiveTheSameBytes) {
          std::vector<std::pair<double, double>>{{1e-6, 0.3}, {1e-10, 1e12}, {0.2, 0.25}}) {
         EXPECT_EQ(Difference(far, ll1, ll2, scratch), "") << "far, " << Describe(ll1, ll2);
     }
+    // Lines from among many circles out to 1e12: their ends carry margins larger than the
+    // circles' grid allows for, and are searched over every circle another way.
+    TJGdata reaching;
+    for (int i = 0; i < 90; ++i) {
+        testing::AddCircle(reaching, (i % 10) * 3.0, (i / 10) * 3.0, 0.5 + (i % 4) * 0.25);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i % 10) * 3.0 + 1.1, y = (i / 10) * 3.0 + 0.4;
+        const double far_out = i % 3 == 0 ? 1e12 : x + 0.75;
+        testing::AddLine(reaching, x, y, far_out, i % 3 == 0 ? 1e12 : y + 0.5);
+    }
+    for (const auto& [ll1, ll2] :
+         std::vector<std::pair<double, double>>{{1e-6, 1}, {0.1, 0.6}, {1e-6, 5}}) {
+        EXPECT_EQ(Difference(reaching, ll1, ll2, scratch), "")
+            << "reaching, " << Describe(ll1, ll2);
+    }
 }
 
 }  // namespace
