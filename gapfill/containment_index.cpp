@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "gapfill/kd_tree.h"
+#include "gapfill/parallel_chunks.h"
 #include "geometry/plane.h"
 
 namespace g513 {
@@ -100,15 +101,22 @@ std::vector<bool> IndexedUncontained(const CandidateList& sl) {
         if (IsFinite(sl[l])) items.push_back({{sl[l].x1, sl[l].y1, sl[l].x2, sl[l].y2}, l, {}});
     }
     const Tree tree(std::move(items));
-    std::vector<bool> keep(sl.size(), true);
-    std::vector<int32_t> stack;
-    for (size_t k = 0; k < sl.size(); ++k) {
-        Box box;
-        const bool contains = IsFinite(sl[k]) && WidenedBox(sl[k], box)
-                                  ? !tree.empty() && ContainsAnyInTree(sl, tree, k, box, stack)
-                                  : ContainsAnyByScan(sl, k);
-        keep[k] = !contains;
-    }
+    // Each candidate's test only reads the list and the tree, so the candidates are shared out
+    // among the threads; a byte per flag, as neighbouring bits of a vector<bool> would race.
+    std::vector<char> contained(sl.size(), 0);
+    const size_t per_chunk = 1024;
+    const int workers = WorkerCount(sl.size(), per_chunk);
+    std::vector<std::vector<int32_t>> stacks(workers);
+    ParallelChunks(workers, sl.size(), per_chunk, [&](int w, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            Box box;
+            contained[k] = IsFinite(sl[k]) && WidenedBox(sl[k], box)
+                               ? !tree.empty() && ContainsAnyInTree(sl, tree, k, box, stacks[w])
+                               : ContainsAnyByScan(sl, k);
+        }
+    });
+    std::vector<bool> keep(sl.size());
+    for (size_t k = 0; k < sl.size(); ++k) keep[k] = !contained[k];
     return keep;
 }
 
