@@ -81,16 +81,34 @@ bool FinitePoint(double x, double y) {
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
     : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl), crossings_(CurveCount()) {
-    std::vector<PointTree::Item> line_points, folded_points, stored_points;
-    platform::ReserveInHugePages(line_points, 2 * JG.EntLine.size());
-    for (int32_t i = 0; i < JG.EntLineN(); ++i) {
-        const TEntLine& l = JG.EntLine[i];
+    // The line ends, most of the points in a drawing, are indexed on one thread while the arcs'
+    // ends and the curves are indexed on another; the two parts write different members.
+    ParallelChunks(WorkerCount(2, 1), 2, 1, [&](int, size_t part, size_t) {
+        if (part == 0) {
+            IndexLineEnds();
+        } else {
+            IndexArcEnds();
+            IndexCurves();
+        }
+    });
+}
+
+void IndexedSearch::IndexLineEnds() {
+    std::vector<PointTree::Item> points;
+    platform::ReserveInHugePages(points, 2 * JG_.EntLine.size());
+    for (int32_t i = 0; i < JG_.EntLineN(); ++i) {
+        const TEntLine& l = JG_.EntLine[i];
         if (!IsTarget(l.att)) continue;
-        line_points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
-        line_points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
+        points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
+        points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
     }
-    for (int32_t i = 0; i < JG.EntArcN(); ++i) {
-        const TEntArc& a = JG.EntArc[i];
+    IndexPoints(line_ends_, line_rest_, std::move(points));
+}
+
+void IndexedSearch::IndexArcEnds() {
+    std::vector<PointTree::Item> folded_points, stored_points;
+    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
+        const TEntArc& a = JG_.EntArc[i];
         if (!IsTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
         for (const bool folded : {true, false}) {
             const OfferedPoints e = ArcEnds(a, folded);
@@ -100,10 +118,8 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
             }
         }
     }
-    IndexPoints(line_ends_, line_rest_, std::move(line_points));
     IndexPoints(folded_arc_ends_, folded_rest_, std::move(folded_points));
     IndexPoints(stored_arc_ends_, stored_rest_, std::move(stored_points));
-    IndexCurves();
 }
 
 void IndexedSearch::IndexPoints(PointTargets& targets, Unindexed& rest,

@@ -60,6 +60,8 @@ class IndexedSearch final : public GapSearch {
 
     void IndexPoints(PointTargets& targets, Unindexed& rest,
                      std::vector<PointTree::Item> points) const;
+    void IndexLineEnds();
+    void IndexArcEnds();
     void IndexCurves();
 
     // Crossings of the current source with each curve, computed once per source: for both ends
