@@ -228,7 +228,8 @@ TEST(ContainmentIndex, DropsTheSameCandidatesAsComparingEveryPair) {
         CandidateList sl;
         const double offset = round % 4 == 0 ? 5e7 : 0;
         // Now and then a list long enough to be shared out among threads.
-        const int n = 1 + static_cast<int>(rng() % (round % 50 == 7 ? 6000 : 80));
+        const int n = round % 50 == 7 ? 3000 + static_cast<int>(rng() % 3000)
+                                      : 1 + static_cast<int>(rng() % 80);
         for (int i = 0; i < n; ++i) {
             T2pField c;
             // Pieces of a few lines: axis-parallel, diagonal, and nearly horizontal ones whose
