@@ -95,25 +95,29 @@ struct CoarseAngles {
     }
 };
 
-// Samples `distance_at(i, t)` for i = 0 .. samples - 1 at t = start, start + step, ... (summed
-// step by step) and appends every strict local minimum among the samples (never the first or
-// last) at level `level`. Returns whether any was found.
-template <class DistanceAt>
+// Samples the distance at t = start, start + step, ... (summed step by step; `samples` of them,
+// at most kMostSamples) and appends every strict local minimum among the samples (never the
+// first or last) at level `level`. `distances(t, n, out)` fills out[i] for the n angles t[i].
+// Returns whether any was found.
+constexpr int kMostSamples = kCoarseSamples;
+
+template <class Distances>
 bool AppendStrictMinima(double start, double step, int samples, int32_t level,
-                        const DistanceAt& distance_at, std::vector<TAngleBetween>& list) {
+                        const Distances& distances, std::vector<TAngleBetween>& list) {
+    double t[kMostSamples], d[kMostSamples];
+    double next = start;
+    for (int i = 0; i < samples; ++i) {
+        t[i] = next;
+        next += step;
+    }
+    distances(t, samples, d);
     bool found = false;
-    double earlier = 0;
-    double middle = 0;
-    double t = start;
-    for (int i = 1; i <= samples; ++i) {
-        const double latest = distance_at(i - 1, t);
-        if (i >= 3 && earlier > middle && middle < latest) {
-            list.push_back({true, level, t - step, middle});
+    for (int i = 2; i < samples; ++i) {
+        if (d[i - 2] > d[i - 1] && d[i - 1] < d[i]) {
+            // The angle as the summing walk had it: one step back from the latest sample.
+            list.push_back({true, level, t[i] - step, d[i - 1]});
             found = true;
         }
-        earlier = middle;
-        middle = latest;
-        t += step;
     }
     return found;
 }
@@ -122,7 +126,10 @@ void ScanCoarsely(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& l
     static const CoarseAngles angles;
     AppendStrictMinima(
         -kCoarseStep, kCoarseStep, kCoarseSamples, 0,
-        [&](int i, double) { return scan.AtAngle(angles.cos_t[i], angles.sin_t[i]); }, list);
+        [&](const double*, int n, double* out) {
+            scan.AtEachAngle(angles.cos_t, angles.sin_t, n, out);
+        },
+        list);
 }
 
 // Tells whether every point of the scanned ellipse within `reach` radians of parameter angle t
@@ -181,14 +188,14 @@ bool CanSkipFarMinimum(const TAngleBetween& entry, double step, std::size_t list
 
 void RefineMinima(const EllipseDistanceScan& scan, const FarFromOther* far,
                   std::vector<TAngleBetween>& list) {
-    const auto distance_at = [&](int, double t) { return scan.At(t); };
+    const auto distances = [&](const double* t, int n, double* out) { scan.AtEach(t, n, out); };
     for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
         const TAngleBetween entry = list[i];
         if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
         double step = kRefineBaseStep;
         for (int32_t k = 0; k <= entry.Lv; ++k) step = step * 0.1;
         if (CanSkipFarMinimum(entry, step, list.size(), far)) continue;
-        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, distance_at,
+        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, distances,
                                list)) {
             list[i].fl = false;
         }
@@ -252,10 +259,12 @@ EllipseDistanceScan::EllipseDistanceScan(double cx1, double cy1, double r1, doub
       sin2_(std::sin(-ka2)) {}
 
 double EllipseDistanceScan::At(double t) const {
-    return AtAngle(std::cos(t), std::sin(t));
+    double out = 0;
+    AtEach(&t, 1, &out);
+    return out;
 }
 
-double EllipseDistanceScan::AtAngle(double cos_t, double sin_t) const {
+void EllipseDistanceScan::Relative(double cos_t, double sin_t, double& dx, double& dy) const {
     double x = r1_ * cos_t;
     double y = r1_ * he1_ * sin_t;
     if (turn1_) {
@@ -270,12 +279,45 @@ double EllipseDistanceScan::AtAngle(double cos_t, double sin_t) const {
         y = RotateYBy(x, y, cx2_, cy2_, cos2_, sin2_);
         x = turned_x;
     }
-    const double dx = x - cx2_;
-    const double dy = y - cy2_;
-    const double u = VectorAngle(dx, dy / he2_);
-    const double ex = r2_ * std::cos(u);
-    const double ey = r2_ * he2_ * std::sin(u);
+    dx = x - cx2_;
+    dy = y - cy2_;
+}
+
+double EllipseDistanceScan::DistanceFrom(double dx, double dy, double cos_u, double sin_u) const {
+    const double ex = r2_ * cos_u;
+    const double ey = r2_ * he2_ * sin_u;
     return Distance(dx, dy, ex, ey);
+}
+
+namespace {
+constexpr int kBatch = 16;
+}  // namespace
+
+void EllipseDistanceScan::AtEach(const double* t, int n, double* out) const {
+    double cos_t[kBatch], sin_t[kBatch];
+    for (int start = 0; start < n; start += kBatch) {
+        const int m = std::min(kBatch, n - start);
+        for (int i = 0; i < m; ++i) {
+            cos_t[i] = std::cos(t[start + i]);
+            sin_t[i] = std::sin(t[start + i]);
+        }
+        AtEachAngle(cos_t, sin_t, m, out + start);
+    }
+}
+
+void EllipseDistanceScan::AtEachAngle(const double* cos_t, const double* sin_t, int n,
+                                      double* out) const {
+    double dx[kBatch], dy[kBatch], cos_u[kBatch], sin_u[kBatch];
+    for (int start = 0; start < n; start += kBatch) {
+        const int m = std::min(kBatch, n - start);
+        for (int i = 0; i < m; ++i) Relative(cos_t[start + i], sin_t[start + i], dx[i], dy[i]);
+        for (int i = 0; i < m; ++i) {
+            const double u = VectorAngle(dx[i], dy[i] / he2_);
+            cos_u[i] = std::cos(u);
+            sin_u[i] = std::sin(u);
+        }
+        for (int i = 0; i < m; ++i) out[start + i] = DistanceFrom(dx[i], dy[i], cos_u[i], sin_u[i]);
+    }
 }
 
 namespace {

@@ -25,10 +25,21 @@ class EllipseDistanceScan {
     EllipseDistanceScan(double cx1, double cy1, double r1, double he1, double ka1, double cx2,
                         double cy2, double r2, double he2, double ka2);
     double At(double t) const;
-    // At(t) with cos(t) and sin(t) already known.
-    double AtAngle(double cos_t, double sin_t) const;
+    // out[i] = At(t[i]) for i < n, to the bit. The samples go through each stage of the
+    // distance together, so that the sine, cosine and arctangent calls of different samples,
+    // which do not wait for each other, overlap in the processor instead of running one
+    // sample's chain of calls after another's.
+    void AtEach(const double* t, int n, double* out) const;
+    // The same with cos(t[i]) and sin(t[i]) already known.
+    void AtEachAngle(const double* cos_t, const double* sin_t, int n, double* out) const;
 
   private:
+    // The scanned point with cosine and sine of its angle given, relative to the other centre
+    // in the other ellipse's own frame.
+    void Relative(double cos_t, double sin_t, double& dx, double& dy) const;
+    // The distance of that point from the other ellipse's point at angle u, given cos and sin.
+    double DistanceFrom(double dx, double dy, double cos_u, double sin_u) const;
+
     double cx1_, cy1_, r1_, he1_, cx2_, cy2_, r2_, he2_;
     bool turn1_, turn2_;
     double cos1_, sin1_, cos2_, sin2_;  // of ka1 and of -ka2

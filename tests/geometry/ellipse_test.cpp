@@ -100,14 +100,25 @@ TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
         auto plain = [&](double t) {
             return EllipsePointDistance(t, cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
         };
-        for (int k = 0; k < 20; ++k) {
-            const double t = uniform(-0.2, 6.5);
-            ASSERT_EQ(scan.At(t), plain(t)) << pair << " t " << t;
+        // One at a time, and in batches that span several of the scan's internal chunks.
+        double random_t[37], batched[37];
+        for (double& t : random_t) t = uniform(-0.2, 6.5);
+        scan.AtEach(random_t, 37, batched);
+        for (int k = 0; k < 37; ++k) {
+            ASSERT_EQ(scan.At(random_t[k]), plain(random_t[k])) << pair << " t " << random_t[k];
+            ASSERT_EQ(batched[k], plain(random_t[k])) << pair << " t " << random_t[k];
         }
         // The coarse angles, summed step by step as the scan sums them.
+        double coarse_t[74], cos_t[74], sin_t[74], coarse[74];
         double t = -0.08726646259971647;
         for (int i = 0; i < 74; ++i, t += 0.08726646259971647) {
-            ASSERT_EQ(scan.AtAngle(std::cos(t), std::sin(t)), plain(t)) << pair << " i " << i;
+            coarse_t[i] = t;
+            cos_t[i] = std::cos(t);
+            sin_t[i] = std::sin(t);
+        }
+        scan.AtEachAngle(cos_t, sin_t, 74, coarse);
+        for (int i = 0; i < 74; ++i) {
+            ASSERT_EQ(coarse[i], plain(coarse_t[i])) << pair << " i " << i;
         }
     }
 }
