@@ -101,14 +101,27 @@ std::vector<bool> IndexedUncontained(const CandidateList& sl) {
         if (IsFinite(sl[l])) items.push_back({{sl[l].x1, sl[l].y1, sl[l].x2, sl[l].y2}, l, {}});
     }
     const Tree tree(std::move(items));
+    // The candidates in the tree's order first, so that consecutive queries walk the same
+    // nodes while they are in the cache, then those the tree does not hold.
+    std::vector<uint32_t> order;
+    order.reserve(sl.size());
+    std::vector<char> in_tree(sl.size(), 0);
+    for (const Tree::Item& item : tree.items()) {
+        order.push_back(static_cast<uint32_t>(item.key));
+        in_tree[item.key] = 1;
+    }
+    for (size_t k = 0; k < sl.size(); ++k) {
+        if (!in_tree[k]) order.push_back(static_cast<uint32_t>(k));
+    }
     // Each candidate's test only reads the list and the tree, so the candidates are shared out
     // among the threads; a byte per flag, as neighbouring bits of a vector<bool> would race.
     std::vector<char> contained(sl.size(), 0);
     const size_t per_chunk = 1024;
     const int workers = WorkerCount(sl.size(), per_chunk);
     std::vector<std::vector<int32_t>> stacks(workers);
-    ParallelChunks(workers, sl.size(), per_chunk, [&](int w, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
+    ParallelChunks(workers, order.size(), per_chunk, [&](int w, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const size_t k = order[i];
             Box box;
             contained[k] = IsFinite(sl[k]) && WidenedBox(sl[k], box)
                                ? !tree.empty() && ContainsAnyInTree(sl, tree, k, box, stacks[w])
