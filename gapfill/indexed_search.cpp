@@ -449,6 +449,7 @@ bool IndexedSearch::Indexable(const Source& arc) const {
 // Chunks of a few hundred ends keep the threads busy to the end and each thread's searches
 // close together in the index.
 constexpr size_t kEndsPerChunk = 256;
+constexpr size_t kLinesAhead = 8;
 
 void IndexedSearch::SearchAllLineEnds() {
     const int32_t count = JG_.EntLineN();
@@ -471,6 +472,10 @@ void IndexedSearch::SearchAllLineEnds() {
     std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
     ParallelChunks(workers, order.size(), kEndsPerChunk, [&](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
+            // The index's order visits the line table at random; asking for a line some searches
+            // ahead lets its memory arrive while the searches before it run.
+            if (i + kLinesAhead < end)
+                platform::PrefetchForReading(&JG_.EntLine[order[i + kLinesAhead] / 2]);
             const int32_t line = static_cast<int32_t>(order[i] / 2);
             caches[w].NewSource();
             const EndTarget t = FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]),

@@ -56,4 +56,9 @@ void ReserveInHugePages(std::vector<T>& v, std::size_t n) {
     PreferHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
+// Asks for the memory at p to be brought into the cache ahead of a read; a hint only.
+inline void PrefetchForReading(const void* p) {
+    __builtin_prefetch(p, 0, 3);
+}
+
 }  // namespace g513::platform
