@@ -16,6 +16,25 @@ constexpr double kWidestInCells = 4;
 
 }  // namespace
 
+// The first `count` items ordered by the cell of their centre, so that the curves one search
+// looks at lie close together in memory.
+std::vector<CurveGrid::Item> CurveGrid::InCellOrder(const std::vector<Item>& items, size_t count,
+                                                    const CurveGrid& grid) {
+    const size_t cells = static_cast<size_t>(grid.nx_) * static_cast<size_t>(grid.ny_);
+    std::vector<int32_t> cell_of(count), next(cells + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        int32_t ix, last_x, iy, last_y;
+        GridCellRange(items[i].p[0], items[i].p[0], grid.x0_, grid.cell_, grid.nx_, ix, last_x);
+        GridCellRange(items[i].p[1], items[i].p[1], grid.y0_, grid.cell_, grid.ny_, iy, last_y);
+        cell_of[i] = iy * grid.nx_ + ix;
+        ++next[cell_of[i] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) next[c + 1] += next[c];
+    std::vector<Item> ordered(count);
+    for (size_t i = 0; i < count; ++i) ordered[next[cell_of[i]]++] = items[i];
+    return ordered;
+}
+
 std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
     const size_t n = items.size();
     if (n < kFewestCurves || n > (1u << 24) || !(hi >= 0) || !std::isfinite(hi)) {
@@ -67,11 +86,10 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
     if (!(nx * ny <= 4 * count + 16)) return std::nullopt;
 
     CurveGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny), allowance);
-    grid.items_.assign(std::make_move_iterator(items.begin()),
-                       std::make_move_iterator(items.begin() + small));
+    const size_t cells = static_cast<size_t>(nx * ny);
+    grid.items_ = InCellOrder(items, small, grid);
     items.erase(items.begin(), items.begin() + small);
     // Each curve listed in every cell its reach touches: counted, then placed.
-    const size_t cells = static_cast<size_t>(nx * ny);
     grid.start_.assign(cells + 1, 0);
     auto for_each_cell = [&](const Item& c, auto&& action) {
         const double r = reach(c);

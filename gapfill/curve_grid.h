@@ -36,6 +36,11 @@ class CurveGrid {
     double allowance() const { return allowance_; }
     const std::vector<Item>& items() const { return items_; }
 
+    // A quick test that a curve cannot change `best` of the end (qx, qy): true only where
+    // CurveTree::CurveCouldImprove is false.
+    static bool FarBeyondLimit(double qx, double qy, const Item& curve, double query_margin,
+                               const DistanceWindow& window, const EndBest& best);
+
     // Calls visit(curve) for every curve of the grid that could still change `best` of the end
     // (qx, qy), as CurveTree::Search does. query_margin must be at most allowance().
     template <class Visit>
@@ -45,6 +50,8 @@ class CurveGrid {
   private:
     CurveGrid(double x0, double y0, double cell, int32_t nx, int32_t ny, double allowance)
         : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny), allowance_(allowance) {}
+    static std::vector<Item> InCellOrder(const std::vector<Item>& items, size_t count,
+                                         const CurveGrid& grid);
 
     std::vector<Item> items_;
     double x0_, y0_, cell_;
@@ -65,8 +72,24 @@ void CurveGrid::Search(double qx, double qy, double query_margin, const Distance
     const int32_t cell = iy * nx_ + ix;
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
         const Item& curve = items_[listed_[k]];
+        if (FarBeyondLimit(qx, qy, curve, query_margin, window, best)) continue;
         if (CurveTree::CurveCouldImprove(qx, qy, curve, query_margin, window, best)) visit(curve);
     }
+}
+
+// Most curves listed in a cell lie too far from a given end; this tells so from the squared
+// distance to the centre, without the square roots of the full test, and only when the full
+// test would say so too: with L = limit + outer + margins, a squared distance beyond
+// (L (1 + 1e-6))^2 makes the full test's lower bound (distance - outer - margins, less its
+// 1e-14 slack and the rounding of a few operations) exceed the limit, since the 1e-6 L it
+// keeps in hand is far more than those errors. Infinite or NaN values never pass.
+inline bool CurveGrid::FarBeyondLimit(double qx, double qy, const Item& curve, double query_margin,
+                                      const DistanceWindow& window, const EndBest& best) {
+    const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
+    const double reach =
+        (limit + curve.extra.outer + curve.extra.margin + query_margin) * (1 + 1e-6);
+    const double dx = curve.p[0] - qx, dy = curve.p[1] - qy;
+    return dx * dx + dy * dy > reach * reach;
 }
 
 }  // namespace g513

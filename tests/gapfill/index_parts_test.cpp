@@ -194,6 +194,42 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
     EXPECT_GT(grids, 150);
 }
 
+// The quick distance test of the grid's curves rejects nothing the full test would keep, also
+// for ends within a few roundings of the limit, far out, with a best found or not.
+TEST(CurveGrid, QuickRejectionOnlyWhereTheFullTestRejects) {
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double scales[] = {1, 1e-3, 1e4, 1e8};
+    int rejected = 0, kept = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const double scale = scales[round % 4];
+        const double cx = scale * (unit(rng) - 0.5), cy = scale * (unit(rng) - 0.5);
+        const double outer = scale * 0.01 * (1 + 9 * unit(rng));
+        const CurveTree::Item curve{{cx, cy, outer},
+                                    OfferKey(TargetKind::circle, 0, 0),
+                                    {outer, outer * unit(rng), 2e-5 + 1e-12 * scale}};
+        const DistanceWindow window(GapBounds{1e-6, scale * 0.02 * unit(rng)});
+        EndBest best;
+        if (rng() % 2) OfferKeyed(best, 0, 0, window.hi * unit(rng), 0, 1, GapBounds{0, 1e300});
+        const double query_margin = rng() % 2 ? 0 : 1e-9 * scale;
+        const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
+        const double d =
+            (limit + outer + curve.extra.margin + query_margin) *
+            (1 + (static_cast<double>(rng() % 41) - 20) * 1e-16 * (rng() % 2 ? 1 : 1e9));
+        const double a = unit(rng) * 6.283185307179586;
+        const double qx = cx + d * std::cos(a), qy = cy + d * std::sin(a);
+        if (CurveGrid::FarBeyondLimit(qx, qy, curve, query_margin, window, best)) {
+            ++rejected;
+            ASSERT_FALSE(CurveTree::CurveCouldImprove(qx, qy, curve, query_margin, window, best))
+                << "round " << round;
+        } else {
+            ++kept;
+        }
+    }
+    EXPECT_GT(rejected, 1000);
+    EXPECT_GT(kept, 1000);
+}
+
 TEST(CandidateIndex, KeepsTheSameEntriesAsScanningTheList) {
     std::mt19937_64 rng(13);
     const double odd[] = {std::numeric_limits<double>::infinity(),
