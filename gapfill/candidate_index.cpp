@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "geometry/plane.h"
+#include "platform/platform.h"
 
 namespace g513 {
 
@@ -111,12 +112,30 @@ void CandidateIndex::Insert(const CandidateList& sl, int32_t entry) {
 // grows. True when it did.
 bool CandidateIndex::Grow(const CandidateList& sl) {
     if (heads_.size() >= 2 * (sl.size() + 1)) return false;
+    Rehash(sl, 4 * (sl.size() + 1));
+    return true;
+}
+
+// At least `buckets` buckets (a power of two), every entry of the list hashed anew.
+void CandidateIndex::Rehash(const CandidateList& sl, size_t buckets) {
     size_t size = heads_.empty() ? 64 : heads_.size();
-    while (size < 4 * (sl.size() + 1)) size *= 2;
+    while (size < buckets) size *= 2;
     heads_.assign(size, -1);
     next_.assign(sl.size(), -1);
     for (int32_t e = 0; e < static_cast<int32_t>(sl.size()); ++e) Insert(sl, e);
-    return true;
+}
+
+void CandidateIndex::Reserve(CandidateList& sl, size_t entries) {
+    sl.reserve(entries);
+    next_.reserve(entries);
+    if (heads_.size() < 2 * (entries + 1)) Rehash(sl, 4 * (entries + 1));
+}
+
+void CandidateIndex::Prefetch(double x1, double y1, double x2, double y2) const {
+    if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
+    const uint64_t h =
+        HashCodes(Codes(x1).code[0], Codes(y1).code[0], Codes(x2).code[0], Codes(y2).code[0]);
+    platform::PrefetchForReading(&heads_[h & (heads_.size() - 1)]);
 }
 
 bool CandidateIndex::AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2) {

@@ -3,6 +3,7 @@
 // order, as the scan gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,10 +18,19 @@ class CandidateIndex {
     // index added. Returns true when it was appended.
     bool AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2);
 
+    // Room for `entries` entries in all, so that adding up to that many grows neither `sl` nor
+    // the hash: each growth copies the list and rehashes every entry into fresh memory.
+    void Reserve(CandidateList& sl, size_t entries);
+
+    // Asks for the part of the hash that adding this segment reads first to be brought into
+    // the cache; a hint for segments added soon after, with no effect on the result.
+    void Prefetch(double x1, double y1, double x2, double y2) const;
+
   private:
     bool Holds(const CandidateList& sl, double x1, double y1, double x2, double y2) const;
     void Insert(const CandidateList& sl, int32_t entry);
     bool Grow(const CandidateList& sl);
+    void Rehash(const CandidateList& sl, size_t buckets);
 
     std::vector<int32_t> heads_;  // bucket -> first entry, -1 when empty
     std::vector<int32_t> next_;   // entry -> next entry in its bucket

@@ -302,6 +302,18 @@ const std::array<double, 2>* IndexedSearch::EndTargets::At(size_t end) const {
     return s < 0 ? nullptr : &found[s % kMaxWorkers][s / kMaxWorkers];
 }
 
+size_t IndexedSearch::EndTargets::Count() const {
+    size_t n = 0;
+    for (const auto& list : found) n += list.size();
+    return n;
+}
+
+void IndexedSearch::EndTargets::Prefetch(size_t end) const {
+    if (end < slot.size()) {
+        if (const std::array<double, 2>* t = At(end)) platform::PrefetchForReading(t);
+    }
+}
+
 EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
                                  CrossingCache& cache) const {
     EndBest best;
@@ -514,8 +526,31 @@ bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
         const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
         return HandOver(src, first, second);
     }
-    if (!line_end_targets_.searched) SearchAllLineEnds();
+    if (!line_end_targets_.searched) {
+        SearchAllLineEnds();
+        candidates_.Reserve(sl_, sl_.size() + line_end_targets_.Count());
+    }
+    PrefetchLineHandOver(index);
     return HandOver(src, line_end_targets_, 2 * static_cast<size_t>(index));
+}
+
+// The lines are handed over in the table's order, but their segments were found in the index's
+// order and their hashes fall anywhere: the memory that later lines' hand-overs read is asked
+// for some lines ahead, first the found targets, then (once those have arrived) the buckets.
+void IndexedSearch::PrefetchLineHandOver(int32_t index) const {
+    constexpr int32_t kBucketsAhead = 8, kTargetsAhead = 16;
+    const size_t ends = line_end_targets_.slot.size();
+    line_end_targets_.Prefetch(2 * static_cast<size_t>(index + kTargetsAhead));
+    line_end_targets_.Prefetch(2 * static_cast<size_t>(index + kTargetsAhead) + 1);
+    const size_t first_end = 2 * static_cast<size_t>(index + kBucketsAhead);
+    if (first_end + 1 >= ends) return;
+    const TEntLine& l = JG_.EntLine[index + kBucketsAhead];
+    if (const std::array<double, 2>* t = line_end_targets_.At(first_end)) {
+        candidates_.Prefetch(l.x1, l.y1, (*t)[0], (*t)[1]);
+    }
+    if (const std::array<double, 2>* t = line_end_targets_.At(first_end + 1)) {
+        candidates_.Prefetch(l.x2, l.y2, (*t)[0], (*t)[1]);
+    }
 }
 
 bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
@@ -529,7 +564,10 @@ bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
         const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
         return HandOver(src, first, second);
     }
-    if (!arc_end_targets_.searched) SearchAllArcEnds();
+    if (!arc_end_targets_.searched) {
+        SearchAllArcEnds();
+        candidates_.Reserve(sl_, sl_.size() + arc_end_targets_.Count());
+    }
     return HandOver(src, arc_end_targets_, 2 * static_cast<size_t>(index));
 }
 

@@ -91,6 +91,8 @@ class IndexedSearch final : public GapSearch {
         void Reset(size_t ends, int workers);
         void Record(size_t end, int worker, const EndTarget& t);
         const std::array<double, 2>* At(size_t end) const;
+        size_t Count() const;  // the ends with a segment
+        void Prefetch(size_t end) const;
     };
 
     EndBest SearchEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
@@ -107,6 +109,7 @@ class IndexedSearch final : public GapSearch {
     EndTarget ScanEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
     bool HandOver(const Source& src, const EndTargets& targets, size_t first_end);
+    void PrefetchLineHandOver(int32_t index) const;
     Source LineSource(int32_t index, int32_t count) const;
     Source ArcSource(int32_t index, int32_t count) const;
     static bool Indexable(const TEntLine& l);
