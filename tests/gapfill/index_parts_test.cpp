@@ -250,6 +250,9 @@ TEST(CandidateIndex, KeepsTheSameEntriesAsScanningTheList) {
                 c[3] = reversed ? e.y1 : e.y2;
                 c[rng() % 4] += 0.6e-10 * static_cast<double>(rng() % 3);
             }
+            // Room made ahead, as the search does once it knows how many segments come; the
+            // entries already there must stay findable.
+            if (i == 150 && round % 2 == 1) index.Reserve(hashed, 150 + rng() % 400);
             const bool added_scan = AddGapLine(scanned, c[0], c[1], c[2], c[3]);
             const bool added_hash = index.AddGapLine(hashed, c[0], c[1], c[2], c[3]);
             ASSERT_EQ(added_scan, added_hash) << "round " << round << ", entry " << i;
