@@ -497,23 +497,33 @@ void IndexedSearch::SearchAllLineEnds() {
     });
 }
 
-void IndexedSearch::SearchAllArcEnds() {
+void IndexedSearch::StartArcEndSearch() {
     const int32_t count = JG_.EntLineN();
     const size_t arcs = JG_.EntArc.size();
     const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
     arc_end_targets_.Reset(2 * arcs, workers);
-    std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
-    ParallelChunks(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
+    arc_caches_.assign(workers, CrossingCache(CurveCount()));
+    auto search = [this, count](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const TEntArc& a = JG_.EntArc[i];
             if (IsClosedArc(a.sa, a.ea)) continue;
             const Source src = ArcSource(static_cast<int32_t>(i), count);
             const bool indexable = Indexable(src);
-            caches[w].NewSource();  // both ends share the arc's crossings
-            arc_end_targets_.Record(2 * i, w, FindEndTarget(src, indexable, false, caches[w]));
-            arc_end_targets_.Record(2 * i + 1, w, FindEndTarget(src, indexable, true, caches[w]));
+            CrossingCache& cache = arc_caches_[w];
+            cache.NewSource();  // both ends share the arc's crossings
+            arc_end_targets_.Record(2 * i, w, FindEndTarget(src, indexable, false, cache));
+            arc_end_targets_.Record(2 * i + 1, w, FindEndTarget(src, indexable, true, cache));
         }
-    });
+    };
+    arc_search_ = std::make_unique<BackgroundChunks>(workers, arcs, kEndsPerChunk / 2, search);
+}
+
+void IndexedSearch::FinishArcEndSearch() {
+    if (!arc_search_) StartArcEndSearch();
+    arc_search_->Finish();
+    arc_search_.reset();
+    arc_caches_.clear();
+    candidates_.Reserve(sl_, sl_.size() + arc_end_targets_.Count());
 }
 
 // The pass searches with every line as a target; other counts are searched one at a time.
@@ -529,6 +539,7 @@ bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
     if (!line_end_targets_.searched) {
         SearchAllLineEnds();
         candidates_.Reserve(sl_, sl_.size() + line_end_targets_.Count());
+        StartArcEndSearch();
     }
     PrefetchLineHandOver(index);
     return HandOver(src, line_end_targets_, 2 * static_cast<size_t>(index));
@@ -564,10 +575,7 @@ bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
         const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
         return HandOver(src, first, second);
     }
-    if (!arc_end_targets_.searched) {
-        SearchAllArcEnds();
-        candidates_.Reserve(sl_, sl_.size() + arc_end_targets_.Count());
-    }
+    if (!arc_end_targets_.searched || arc_search_) FinishArcEndSearch();
     return HandOver(src, arc_end_targets_, 2 * static_cast<size_t>(index));
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gapfill/candidate_index.h"
 #include "gapfill/curve_grid.h"
 #include "gapfill/gap_search.h"
+#include "gapfill/parallel_chunks.h"
 #include "gapfill/point_grid.h"
 #include "gapfill/target_tree.h"
 
@@ -117,7 +119,10 @@ class IndexedSearch final : public GapSearch {
     EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end,
                             CrossingCache& cache) const;
     void SearchAllLineEnds();
-    void SearchAllArcEnds();
+    // The arc ends are searched on the other threads while this one hands over the lines'
+    // segments; this thread joins in when the first arc's segments are asked for.
+    void StartArcEndSearch();
+    void FinishArcEndSearch();
 
     const TJGdata& JG_;
     GapBounds bounds_;
@@ -141,6 +146,10 @@ class IndexedSearch final : public GapSearch {
     EndTargets arc_end_targets_;
     // For the searches made one at a time (another count of target lines than the table's).
     CrossingCache crossings_;
+
+    std::vector<CrossingCache> arc_caches_;  // one per worker of the arc-end search
+    // Last, so that it is destroyed first: its workers use the members above.
+    std::unique_ptr<BackgroundChunks> arc_search_;
 };
 
 }  // namespace g513

@@ -2,12 +2,8 @@
 #include "gapfill/parallel_chunks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 namespace g513 {
 
@@ -17,36 +13,51 @@ int WorkerCount(size_t n, size_t chunk) {
     return static_cast<int>(std::clamp<size_t>(std::min(chunks, hardware), 1, kMaxWorkers));
 }
 
-void ParallelChunks(int workers, size_t n, size_t chunk,
-                    const std::function<void(int worker, size_t begin, size_t end)>& work) {
-    if (n == 0 || chunk == 0) return;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr first_error;
-    std::mutex error_mutex;
-    auto run = [&](int worker) {
-        try {
-            for (;;) {
-                const size_t begin = next.fetch_add(chunk);
-                if (begin >= n || failed.load()) return;
-                work(worker, begin, std::min(n, begin + chunk));
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(error_mutex);
-            if (!first_error) first_error = std::current_exception();
-            failed = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
+void ParallelChunks(int workers, size_t n, size_t chunk, const ChunkWork& work) {
+    BackgroundChunks run(workers, n, chunk, work);
+    run.Finish();
+}
+
+BackgroundChunks::BackgroundChunks(int workers, size_t n, size_t chunk, ChunkWork work)
+    : n_(n), chunk_(chunk), work_(std::move(work)) {
+    if (n_ == 0 || chunk_ == 0) return;
+    threads_.reserve(std::max(workers - 1, 0));
     try {
-        for (int w = 1; w < workers; ++w) threads.emplace_back(run, w);
+        for (int w = 1; w < workers; ++w) threads_.emplace_back(&BackgroundChunks::Run, this, w);
     } catch (const std::system_error&) {
-        // No more threads to be had: the ones started and this one share all the work.
+        // No more threads to be had: the ones started and the finishing one share all the work.
     }
-    run(0);
-    for (std::thread& t : threads) t.join();
-    if (first_error) std::rethrow_exception(first_error);
+}
+
+BackgroundChunks::~BackgroundChunks() {
+    stop_ = true;
+    Join();
+}
+
+void BackgroundChunks::Run(int worker) {
+    try {
+        for (;;) {
+            const size_t begin = next_.fetch_add(chunk_);
+            if (begin >= n_ || stop_.load()) return;
+            work_(worker, begin, std::min(n_, begin + chunk_));
+        }
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(error_mutex_);
+        if (!first_error_) first_error_ = std::current_exception();
+        stop_ = true;
+    }
+}
+
+void BackgroundChunks::Join() {
+    for (std::thread& t : threads_) {
+        if (t.joinable()) t.join();
+    }
+}
+
+void BackgroundChunks::Finish() {
+    if (n_ != 0 && chunk_ != 0) Run(0);
+    Join();
+    if (first_error_) std::rethrow_exception(std::exchange(first_error_, nullptr));
 }
 
 }  // namespace g513

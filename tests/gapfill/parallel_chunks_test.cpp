@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace g513 {
@@ -34,6 +36,30 @@ TEST(ParallelChunks, RethrowsAWorkersFailure) {
                                     if (begin == 500) throw std::bad_alloc();
                                 }),
                  std::bad_alloc);
+}
+
+TEST(BackgroundChunks, WorksWhileThisThreadDoesSomethingElse) {
+    if (WorkerCount(100, 1) < 2) GTEST_SKIP() << "a single hardware thread has no background";
+    std::atomic<int> done{0};
+    BackgroundChunks run(2, 100, 1, [&](int, size_t, size_t) { ++done; });
+    for (int waited = 0; waited < 10000 && done == 0; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(done, 0);
+    run.Finish();
+    EXPECT_EQ(done, 100);
+}
+
+TEST(BackgroundChunks, LeftUnfinishedStopsAndDropsItsFailure) {
+    std::atomic<int> done{0};
+    {
+        // No other worker: nothing runs before Finish, which never comes.
+        BackgroundChunks alone(1, 100, 1, [&](int, size_t, size_t) { ++done; });
+    }
+    EXPECT_EQ(done, 0);
+    {
+        BackgroundChunks failing(2, 100, 1, [&](int, size_t, size_t) { throw std::bad_alloc(); });
+    }
 }
 
 }  // namespace
