@@ -81,13 +81,14 @@ bool FinitePoint(double x, double y) {
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
     : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl), crossings_(CurveCount()) {
-    // The line ends, most of the points in a drawing, are indexed on one thread while the arcs'
-    // ends and the curves are indexed on another; the two parts write different members.
-    ParallelChunks(WorkerCount(2, 1), 2, 1, [&](int, size_t part, size_t) {
+    // Three parts shared out among the threads (the line ends, most of the points in a
+    // drawing, first); each part writes its own members.
+    ParallelChunks(WorkerCount(3, 1), 3, 1, [&](int, size_t part, size_t) {
         if (part == 0) {
             IndexLineEnds();
-        } else {
+        } else if (part == 1) {
             IndexArcEnds();
+        } else {
             IndexCurves();
         }
     });
@@ -110,12 +111,14 @@ void IndexedSearch::IndexArcEnds() {
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
         if (!IsTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
-        for (const bool folded : {true, false}) {
-            const OfferedPoints e = ArcEnds(a, folded);
-            auto& points = folded ? folded_points : stored_points;
-            for (int k = 0; k < 2; ++k) {
-                points.push_back({{e.x[k], e.y[k]}, OfferKey(TargetKind::arc, i, k), {}});
-            }
+        // Most stored angles are folded already, and then both sets of ends are the same.
+        const OfferedPoints stored = ArcEnds(a, false);
+        const bool same = NormalizeDeg(a.sa) == a.sa && NormalizeDeg(a.ea) == a.ea;
+        const OfferedPoints folded = same ? stored : ArcEnds(a, true);
+        for (int k = 0; k < 2; ++k) {
+            const uint64_t key = OfferKey(TargetKind::arc, i, k);
+            folded_points.push_back({{folded.x[k], folded.y[k]}, key, {}});
+            stored_points.push_back({{stored.x[k], stored.y[k]}, key, {}});
         }
     }
     IndexPoints(folded_arc_ends_, folded_rest_, std::move(folded_points));
