@@ -10,6 +10,7 @@
 #include "gapfill/indexed_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -73,6 +74,10 @@ OfferedPoints ArcEnds(const TEntArc& a, bool folded) {
     return TwoPoints(ax, ay, bx, by);
 }
 
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
 bool FinitePoint(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
@@ -113,7 +118,7 @@ void IndexedSearch::IndexArcEnds() {
         if (!IsTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
         // Most stored angles are folded already, and then both sets of ends are the same.
         const OfferedPoints stored = ArcEnds(a, false);
-        const bool same = NormalizeDeg(a.sa) == a.sa && NormalizeDeg(a.ea) == a.ea;
+        const bool same = SameBits(NormalizeDeg(a.sa), a.sa) && SameBits(NormalizeDeg(a.ea), a.ea);
         const OfferedPoints folded = same ? stored : ArcEnds(a, true);
         for (int k = 0; k < 2; ++k) {
             const uint64_t key = OfferKey(TargetKind::arc, i, k);
