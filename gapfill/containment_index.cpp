@@ -18,6 +18,7 @@ namespace g513 {
 namespace {
 
 using Tree = KdTree<4>;
+constexpr int32_t kCandidatesPerLeaf = 32;
 
 // The literal test: both ends of l on k, ends included.
 bool LiesWithin(const T2pField& k, const T2pField& l) {
@@ -100,7 +101,10 @@ std::vector<bool> IndexedUncontained(const CandidateList& sl) {
         // A candidate with an infinite or NaN end lies on no segment with finite ends.
         if (IsFinite(sl[l])) items.push_back({{sl[l].x1, sl[l].y1, sl[l].x2, sl[l].y2}, l, {}});
     }
-    const Tree tree(std::move(items));
+    // Leaves of a few dozen candidates: building the tree is most of the filter's work, and
+    // with such leaves it takes about 60% of the time that leaves of eight take, while the
+    // queries, which test a leaf's candidates one by one, stay about as fast.
+    const Tree tree(std::move(items), kCandidatesPerLeaf);
     // The candidates in the tree's order first, so that consecutive queries walk the same
     // nodes while they are in the cache, then those the tree does not hold.
     std::vector<uint32_t> order;
