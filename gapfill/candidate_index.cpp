@@ -59,6 +59,12 @@ uint64_t HashCodes(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
     return Mix(Mix(Mix(Mix(0, a), b), c), d);
 }
 
+// The bucket code of a segment from its coordinates' own cells: where it is stored, and the
+// first place a lookup probes.
+uint64_t PrimaryHash(double x1, double y1, double x2, double y2) {
+    return HashCodes(Codes(x1).code[0], Codes(y1).code[0], Codes(x2).code[0], Codes(y2).code[0]);
+}
+
 bool AllFinite(double x1, double y1, double x2, double y2) {
     return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
@@ -101,8 +107,7 @@ void CandidateIndex::Insert(const CandidateList& sl, int32_t entry) {
     const T2pField& e = sl[entry];
     if (static_cast<int32_t>(next_.size()) <= entry) next_.resize(entry + 1, -1);
     if (!AllFinite(e.x1, e.y1, e.x2, e.y2)) return;
-    const uint64_t h = HashCodes(Codes(e.x1).code[0], Codes(e.y1).code[0], Codes(e.x2).code[0],
-                                 Codes(e.y2).code[0]);
+    const uint64_t h = PrimaryHash(e.x1, e.y1, e.x2, e.y2);
     int32_t& head = heads_[h & (heads_.size() - 1)];
     next_[entry] = head;
     head = entry;
@@ -133,8 +138,7 @@ void CandidateIndex::Reserve(CandidateList& sl, size_t entries) {
 
 void CandidateIndex::Prefetch(double x1, double y1, double x2, double y2) const {
     if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
-    const uint64_t h =
-        HashCodes(Codes(x1).code[0], Codes(y1).code[0], Codes(x2).code[0], Codes(y2).code[0]);
+    const uint64_t h = PrimaryHash(x1, y1, x2, y2);
     platform::PrefetchForReading(&heads_[h & (heads_.size() - 1)]);
 }
 

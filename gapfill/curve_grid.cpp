@@ -23,10 +23,9 @@ std::vector<CurveGrid::Item> CurveGrid::InCellOrder(const std::vector<Item>& ite
     const size_t cells = static_cast<size_t>(grid.nx_) * static_cast<size_t>(grid.ny_);
     std::vector<int32_t> cell_of(count), next(cells + 1, 0);
     for (size_t i = 0; i < count; ++i) {
-        int32_t ix, last_x, iy, last_y;
-        GridCellRange(items[i].p[0], items[i].p[0], grid.x0_, grid.cell_, grid.nx_, ix, last_x);
-        GridCellRange(items[i].p[1], items[i].p[1], grid.y0_, grid.cell_, grid.ny_, iy, last_y);
-        cell_of[i] = iy * grid.nx_ + ix;
+        // Every centre lies within the grid, which covers the curves' reaches.
+        cell_of[i] = GridCellOf(items[i].p[0], items[i].p[1], grid.x0_, grid.y0_, grid.cell_,
+                                grid.nx_, grid.ny_);
         ++next[cell_of[i] + 1];
     }
     for (size_t c = 0; c < cells; ++c) next[c + 1] += next[c];

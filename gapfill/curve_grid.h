@@ -65,11 +65,8 @@ template <class Visit>
 void CurveGrid::Search(double qx, double qy, double query_margin, const DistanceWindow& window,
                        const EndBest& best, Visit&& visit) const {
     if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
-    int32_t ix, last_x, iy, last_y;
-    GridCellRange(qx, qx, x0_, cell_, nx_, ix, last_x);
-    GridCellRange(qy, qy, y0_, cell_, ny_, iy, last_y);
-    if (ix > last_x || iy > last_y) return;
-    const int32_t cell = iy * nx_ + ix;
+    const int32_t cell = GridCellOf(qx, qy, x0_, y0_, cell_, nx_, ny_);
+    if (cell < 0) return;
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
         const Item& curve = items_[listed_[k]];
         if (FarBeyondLimit(qx, qy, curve, query_margin, window, best)) continue;

@@ -24,4 +24,14 @@ inline void GridCellRange(double from, double to, double origin, double cell, in
     last = static_cast<int32_t>(std::min(b, static_cast<double>(n - 1)));
 }
 
+// The cell of (x, y) in a grid of nx by ny cells numbered row by row from (x0, y0); -1 when the
+// point lies beside the grid or is NaN.
+inline int32_t GridCellOf(double x, double y, double x0, double y0, double cell, int32_t nx,
+                          int32_t ny) {
+    int32_t ix, last_x, iy, last_y;
+    GridCellRange(x, x, x0, cell, nx, ix, last_x);
+    GridCellRange(y, y, y0, cell, ny, iy, last_y);
+    return ix > last_x || iy > last_y ? -1 : iy * nx + ix;
+}
+
 }  // namespace g513

@@ -15,10 +15,7 @@ constexpr size_t kFewestPoints = 64;
 }  // namespace
 
 int32_t PointGrid::CellOf(double x, double y) const {
-    int32_t ix, last_x, iy, last_y;
-    GridCellRange(x, x, x0_, cell_, nx_, ix, last_x);
-    GridCellRange(y, y, y0_, cell_, ny_, iy, last_y);
-    return iy * nx_ + ix;
+    return GridCellOf(x, y, x0_, y0_, cell_, nx_, ny_);
 }
 
 std::optional<PointGrid> PointGrid::Build(std::vector<Item>& items, double hi) {
