@@ -36,6 +36,10 @@ std::optional<WriteFault> fault_injection::Take(std::string_view target, WriteSt
         return std::nullopt;
     }
     ++Hits();
+    if (fault->before_step) {
+        fault->before_step();
+        return std::nullopt;
+    }
     return fault;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,46 @@ enum class ReadResult { ok, missing, unreadable };
 // `unreadable`; `bytes` is then empty.
 ReadResult ReadWholeFile(std::string_view path, std::string& bytes);
 
+// Reads no more than the first `limit` bytes of the file, for a small file that must not cost
+// more than that whatever has been put in its place.
+ReadResult ReadFileStart(std::string_view path, std::size_t limit, std::string& bytes);
+
+// Why a file cannot be read, in words for a message: "no such file", "it is a folder", "not a
+// regular file" or the system's reason. Asked after a read has failed.
+std::string WhyUnreadable(std::string_view path);
+
 // Writes `bytes` to `path` so that `path` is never left partly written: the bytes go to a
-// temporary file in the same folder, which is flushed and renamed over `path`. On failure the
-// temporary file is removed, `path` is left as it was and `error` (when given) says why.
+// temporary file in the folder of the file `path` names (a symbolic link is followed), which is
+// flushed, given the old file's permissions and, where the process may, its owner, and renamed
+// over it. Hard links of the old file keep the old contents. A device, pipe or socket is written
+// straight through instead. On failure the temporary file is removed, `path` is left as it was
+// and `error` (when given) says which step failed and why. A signal that ends the process during
+// the save (interrupt, termination, hang-up, file-size limit) removes the temporary file first.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error);
+
+struct FileContents {
+    std::string_view path;
+    std::string_view bytes;
+};
+
+inline constexpr std::size_t kMaxFilesTogether = 8;
+
+// Like WriteFileAtomically for several files (at most kMaxFilesTogether) that belong together:
+// every file is complete in its temporary file before the first is renamed, and should a rename
+// fail, the files renamed before get their old contents back. So either every file is written
+// or none is changed; only a device, pipe or socket, written before the renames, cannot be
+// taken back. On failure `failed` (when given) is the index of the file whose step failed.
+bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
+                        std::size_t* failed);
+
+// True when `path` names an existing device, pipe or socket, which a save writes straight
+// through, so that a failure may leave part of the bytes delivered.
+bool WritesStraightThrough(std::string_view path);
+
+// True when the two paths name the same file, whatever their texts: the same existing file
+// (links followed, hard links included), or the same name in the same folder for a file that
+// does not exist yet.
+bool SameFile(std::string_view a, std::string_view b);
 
 // The system's ANSI code page: the Windows one (CP_ACP), elsewhere code page 932.
 // Decoding turns bytes that are invalid in the code page into U+FFFD; encoding turns

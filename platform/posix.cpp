@@ -6,31 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/line_runs.h"
 #include "platform/platform.h"
+#include "platform/posix_detail.h"
 #include "platform/utf8.h"
 
 namespace g513::platform {
 
 namespace {
 
-// A path as the system calls take it; empty when the name cannot name a file at all
-// (empty, or holding a NUL that would silently shorten it).
-std::string SystemPath(std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) return {};
-    return std::string(name);
-}
-
-std::string Reason(int err) {
-    return std::strerror(err);
-}
+using posix::Reason;
+using posix::SystemPath;
 
 }  // namespace
 
@@ -109,169 +101,48 @@ ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
     return ReadResult::ok;
 }
 
-namespace {
-
-struct PathParts {
-    std::string folder;  // with its trailing '/', empty for the current folder
-    std::string file;
-};
-
-PathParts SplitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-std::string FolderForMessage(const PathParts& parts) {
-    if (parts.folder.empty()) return ".";
-    if (parts.folder.size() == 1) return parts.folder;
-    return parts.folder.substr(0, parts.folder.size() - 1);
-}
-
-// Enough of the target's name to tell whose temporary file it is, short enough that the
-// temporary name stays within the system's limit when the target's own name is at it.
-constexpr std::size_t kTempStemLength = 64;
-
-// The temporary file being written: a hidden name beside the target, unique to this process
-// and call, so that concurrent writers never share one.
-struct TempFile {
-    std::string target;
-    std::string path;
-    int fd = -1;
-};
-
-// The error an injected fault reports: its own, else the step's natural one.
-int InjectedError(const WriteFault& fault, int natural) {
-    return fault.error != 0 ? fault.error : natural;
-}
-
-bool CreateTemp(const PathParts& target, const std::string& targetPath, TempFile& temp,
-                std::string& reason) {
-    static std::atomic<unsigned> counter{0};
-    temp.target = targetPath;
-    if (const auto fault = fault_injection::Take(targetPath, WriteStep::create_temp)) {
-        reason = "cannot create temporary file in " + FolderForMessage(target) + ": " +
-                 Reason(InjectedError(*fault, EIO));
-        return false;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
-                    std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
-        temp.fd = open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (temp.fd >= 0) break;
-        if (errno != EEXIST) {
-            reason = "cannot create temporary file in " + FolderForMessage(target) + ": " +
-                     Reason(errno);
-            return false;
-        }
-    }
-    if (temp.fd < 0) {
-        reason = "cannot create temporary file in " + FolderForMessage(target) +
-                 ": no free temporary name";
-        return false;
-    }
-    // The replacement keeps the permissions of the file it replaces.
-    struct stat st {};
-    if (stat(targetPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        fchmod(temp.fd, st.st_mode & 07777);
-    }
-    return true;
-}
-
-bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason) {
-    const auto fault = fault_injection::Take(temp.target, WriteStep::write);
-    if (fault) bytes = bytes.substr(0, fault->bytes_before_failure);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(temp.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = "cannot write " + temp.path + ": " + Reason(errno);
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (fault) {
-        reason = "cannot write " + temp.path + ": " + Reason(InjectedError(*fault, ENOSPC));
-        return false;
-    }
-    return true;
-}
-
-bool Flush(const TempFile& temp, std::string& reason) {
-    if (const auto fault = fault_injection::Take(temp.target, WriteStep::flush)) {
-        reason = "cannot flush " + temp.path + ": " + Reason(InjectedError(*fault, EIO));
-        return false;
-    }
-    if (fsync(temp.fd) == 0) return true;
-    reason = "cannot flush " + temp.path + ": " + Reason(errno);
-    return false;
-}
-
-bool Close(TempFile& temp, std::string& reason) {
-    int result = close(temp.fd);
-    int err = errno;
-    temp.fd = -1;
-    // Like a real failing close, an injected one has released the descriptor all the same.
-    if (const auto fault = fault_injection::Take(temp.target, WriteStep::close)) {
-        result = -1;
-        err = InjectedError(*fault, EIO);
-    }
-    if (result == 0) return true;
-    reason = "cannot close " + temp.path + ": " + Reason(err);
-    return false;
-}
-
-bool RenameOver(const TempFile& temp, const std::string& targetPath, std::string& reason) {
-    if (const auto fault = fault_injection::Take(targetPath, WriteStep::rename)) {
-        reason = "cannot replace " + targetPath + ": " + Reason(InjectedError(*fault, EIO));
-        return false;
-    }
-    if (rename(temp.path.c_str(), targetPath.c_str()) == 0) return true;
-    reason = "cannot replace " + targetPath + ": " + Reason(errno);
-    return false;
-}
-
-// Makes the rename itself durable; a folder that cannot be synced leaves the file written all
-// the same, so a failure here is not one of the write.
-void SyncFolder(const PathParts& target) {
-    const std::string folder = target.folder.empty() ? "." : target.folder;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-void Discard(TempFile& temp) {
-    if (temp.fd >= 0) close(temp.fd);
-    temp.fd = -1;
-    unlink(temp.path.c_str());
-}
-
-}  // namespace
-
-bool WriteFileAtomically(std::string_view name, std::string_view bytes, std::string* error) {
-    std::string reason;
+ReadResult ReadFileStart(std::string_view name, std::size_t limit, std::string& bytes) {
+    bytes.clear();
     const std::string path = SystemPath(name);
-    const PathParts parts = SplitPath(path);
-    if (path.empty() || parts.file.empty()) {
-        if (error) *error = "invalid file name \"" + std::string(name) + "\"";
-        return false;
+    if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing : ReadResult::unreadable;
     }
-    TempFile temp;
-    if (!CreateTemp(parts, path, temp, reason)) {
-        if (error) *error = reason;
-        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(std::min(limit, static_cast<std::size_t>(st.st_size)));
+        std::size_t filled = 0;
+        while (ok && filled < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n == 0) break;
+            if (n > 0) filled += static_cast<std::size_t>(n);
+            ok = n > 0 || errno == EINTR;
+        }
+        bytes.resize(filled);
     }
-    const bool ok = WriteAll(temp, bytes, reason) && Flush(temp, reason) && Close(temp, reason) &&
-                    RenameOver(temp, path, reason);
+    ok = close(fd) == 0 && ok;
     if (!ok) {
-        Discard(temp);
-        if (error) *error = reason;
-        return false;
+        bytes.clear();
+        return ReadResult::unreadable;
     }
-    SyncFolder(parts);
-    return true;
+    return ReadResult::ok;
+}
+
+std::string WhyUnreadable(std::string_view name) {
+    const std::string path = SystemPath(name);
+    if (path.empty()) return name.empty() ? "no file named" : "invalid file name";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? "no such file" : Reason(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Reason(errno);
+    close(fd);
+    return "the file cannot be read";
 }
 
 namespace {

@@ -1,7 +1,11 @@
-// File services of the platform layer: existence, removal, whole-file reads and atomic writes.
+// File services of the platform layer: existence, removal, reads, atomic writes and the
+// questions about targets that a save answers.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -126,6 +130,65 @@ TEST_F(FileServices, ReadWholeFileDoesNotWaitOnAPipe) {
     EXPECT_EQ(ReadWholeFile(fifo, read), ReadResult::unreadable);
 }
 
+TEST_F(FileServices, ReadFileStartReadsNoMoreThanItsLimit) {
+    const std::string file = Write("a.dat", "0123456789");
+    std::string read;
+    EXPECT_EQ(ReadFileStart(file, 4, read), ReadResult::ok);
+    EXPECT_EQ(read, "0123");
+    EXPECT_EQ(ReadFileStart(file, 100, read), ReadResult::ok);
+    EXPECT_EQ(read, "0123456789");
+    EXPECT_EQ(ReadFileStart(PathOf("missing"), 4, read), ReadResult::missing);
+    EXPECT_EQ(ReadFileStart(dir_.string(), 4, read), ReadResult::unreadable);
+    EXPECT_EQ(read, "");
+}
+
+TEST_F(FileServices, WhyUnreadableTellsTheCases) {
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(WhyUnreadable(PathOf("missing")), "no such file");
+    EXPECT_EQ(WhyUnreadable(PathOf("missing/a.txt")), "no such file");
+    EXPECT_EQ(WhyUnreadable(PathOf("folder")), "it is a folder");
+    EXPECT_EQ(WhyUnreadable(PathOf("fifo")), "not a regular file");
+}
+
+// Whatever the texts of the paths, what counts is the file they lead to.
+TEST_F(FileServices, SameFileComparesTheFilesNotThePaths) {
+    const std::string a = Write("a.txt", "a");
+    Write("b.txt", "b");
+    fs::create_symlink("a.txt", dir_ / "link.txt");
+    fs::create_hard_link(dir_ / "a.txt", dir_ / "hard.txt");
+    fs::create_symlink("new.txt", dir_ / "dangling.txt");
+    struct Case {
+        std::string first, second;
+        bool same;
+    };
+    const Case cases[] = {
+        {a, a, true},
+        {a, PathOf("./a.txt"), true},
+        {a, PathOf("link.txt"), true},
+        {a, PathOf("hard.txt"), true},
+        {a, PathOf("b.txt"), false},
+        {PathOf("new.txt"), PathOf("./new.txt"), true},
+        {PathOf("new.txt"), PathOf("dangling.txt"), true},
+        {PathOf("new.txt"), PathOf("other.txt"), false},
+        {a, PathOf("new.txt"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameFile(c.first, c.second), c.same) << c.first << " / " << c.second;
+        EXPECT_EQ(SameFile(c.second, c.first), c.same) << c.second << " / " << c.first;
+    }
+}
+
+TEST_F(FileServices, OnlyDevicesPipesAndSocketsAreWrittenStraightThrough) {
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", dir_ / "link");
+    EXPECT_TRUE(WritesStraightThrough(PathOf("fifo")));
+    EXPECT_TRUE(WritesStraightThrough(PathOf("link")));
+    EXPECT_FALSE(WritesStraightThrough(Write("a.txt", "a")));
+    EXPECT_FALSE(WritesStraightThrough(PathOf("missing")));
+    EXPECT_FALSE(WritesStraightThrough(dir_.string()));
+}
+
 TEST(OwnPath, NamesTheRunningProgram) {
     const std::string own = OwnPath();
     EXPECT_TRUE(fs::path(own).is_absolute()) << own;
@@ -171,8 +234,7 @@ TEST_F(AtomicWrite, MissingFolderFailsWithItsName) {
     const std::string folder = PathOf("missing");
     std::string error;
     EXPECT_FALSE(WriteFileAtomically(folder + "/a.txt", "x", &error));
-    EXPECT_NE(error.find("cannot create temporary file in " + folder), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_EQ(error, "No such file or directory while creating a temporary file in " + folder);
     EXPECT_TRUE(Entries().empty());
 }
 
@@ -181,7 +243,7 @@ TEST_F(AtomicWrite, DirectoryInTheTargetsPlaceIsLeftAlone) {
     Write("target/inside.txt", "kept");
     std::string error;
     EXPECT_FALSE(WriteFileAtomically(PathOf("target"), "x", &error));
-    EXPECT_NE(error.find("cannot replace " + PathOf("target")), std::string::npos) << error;
+    EXPECT_EQ(error, PathOf("target") + " is a folder");
     EXPECT_EQ(Entries(), std::vector<std::string>{"target"});
     EXPECT_EQ(Contents(dir_ / "target" / "inside.txt"), "kept");
 }
@@ -200,6 +262,37 @@ TEST_F(AtomicWrite, ReadOnlyFolderLeavesTheTargetUntouched) {
     EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
     EXPECT_EQ(Contents(target), "old contents");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(AtomicWrite, PipeWithoutReaderFailsAtOnce) {
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(fifo, "x", &error));
+    EXPECT_EQ(error, "no process reads from the pipe " + fifo);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(AtomicWrite, SocketIsWrittenThroughAConnection) {
+    const std::string path = PathOf("socket");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomically(path, "through the socket", &error)) << error;
+    const int connection = accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    char buffer[64] = {};
+    EXPECT_EQ(read(connection, buffer, sizeof buffer), 18);
+    EXPECT_EQ(std::string(buffer), "through the socket");
+    close(connection);
+    close(listener);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"socket"});
 }
 
 TEST_F(AtomicWrite, InvalidNamesFail) {

@@ -1,5 +1,5 @@
-// The write-fault seam: each step of the atomic write made to fail in turn leaves the target as
-// it was, no temporary file behind, and a reason that names the step.
+// The write-fault seam: each step of a save made to fail in turn leaves the target as it was, no
+// temporary file behind, and a reason that names the step.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,14 +61,16 @@ struct StepCase {
 };
 
 TEST_F(WriteFaults, EachFailingStepLeavesTheTargetAndNoTemporaryFile) {
-    const std::vector<StepCase> cases = {
-        {WriteStep::create_temp, "cannot create temporary file in " + dir_.string() + ": "},
-        {WriteStep::write, "cannot write "},
-        {WriteStep::flush, "cannot flush "},
-        {WriteStep::close, "cannot close "},
-        {WriteStep::rename, "cannot replace " + PathOf("JWC_TEMP.TXT") + ": "},
-    };
     const std::string target = PathOf("JWC_TEMP.TXT");
+    const std::string temp = PathOf(".JWC_TEMP.TXT.") + std::to_string(getpid()) + ".";
+    const std::string io = std::strerror(EIO);
+    const std::vector<StepCase> cases = {
+        {WriteStep::create_temp, io + " while creating a temporary file in " + dir_.string()},
+        {WriteStep::write, std::string(std::strerror(ENOSPC)) + " while writing " + temp},
+        {WriteStep::flush, io + " while flushing " + temp},
+        {WriteStep::close, io + " while closing " + temp},
+        {WriteStep::rename, io + " while renaming " + temp},
+    };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.reason);
         std::ofstream(target, std::ios::binary) << "the host's file\r\n";
@@ -80,6 +82,38 @@ TEST_F(WriteFaults, EachFailingStepLeavesTheTargetAndNoTemporaryFile) {
         EXPECT_EQ(Contents(target), "the host's file\r\n");
         EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
     }
+}
+
+// Files saved together: a rename that fails after others succeeded gives those their old
+// contents back, or removes them where there was none.
+TEST_F(WriteFaults, FilesSavedTogetherAreAllWrittenOrAllLeft) {
+    const std::string old_picture = PathOf("old.svg");
+    std::ofstream(old_picture, std::ios::binary) << "the older picture";
+    const std::string response = PathOf("JWC_TEMP.TXT");
+    std::ofstream(response, std::ios::binary) << "the host's file";
+    for (const std::string& picture : {old_picture, PathOf("new.svg")}) {
+        SCOPED_TRACE(picture);
+        const FileContents files[] = {{picture, "a picture"}, {response, "the response"}};
+        WriteFault responseFails = FailAt(WriteStep::rename);
+        responseFails.target_ending = ".TXT";
+        {
+            const ScopedWriteFault fault(responseFails);
+            std::string error;
+            std::size_t failed = 9;
+            EXPECT_FALSE(WriteFilesTogether(files, &error, &failed));
+            EXPECT_EQ(failed, 1u);
+            EXPECT_EQ(error.find("replaced all the same"), std::string::npos) << error;
+        }
+        EXPECT_EQ(Contents(old_picture), "the older picture");
+        EXPECT_EQ(Contents(response), "the host's file");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "old.svg"}));
+    }
+    const std::string new_picture = PathOf("new.svg");
+    const FileContents files[] = {{new_picture, "a picture"}, {response, "the response"}};
+    ASSERT_TRUE(WriteFilesTogether(files, nullptr, nullptr));
+    EXPECT_EQ(Contents(new_picture), "a picture");
+    EXPECT_EQ(Contents(response), "the response");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "new.svg", "old.svg"}));
 }
 
 TEST_F(WriteFaults, DiskFullPartWayWritesSomeBytesThenFailsAndCleansUp) {

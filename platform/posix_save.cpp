@@ -1,0 +1,577 @@
+// Saving files on POSIX systems so that no failed or interrupted save leaves a target partly
+// written or gone: a regular target is written to a temporary file in its own folder, flushed,
+// given the old file's owner and permissions and renamed over it; a device, pipe or socket is
+// written straight through. Symbolic links are followed, so the file a link names is replaced
+// and the link stays. The same resolution of a path tells whether two paths name one file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/posix_detail.h"
+
+namespace g513::platform {
+
+namespace {
+
+using posix::Reason;
+using posix::SystemPath;
+
+// ---- Leftovers removed when a signal ends the process during a save
+
+// The signals that end a process by default and can arrive during a long save: Ctrl+C, kill, a
+// closed terminal, and a file-size limit that the write itself exceeded.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+
+// The files of the running save that must not outlive it: temporary files and second names of
+// replaced files. A slot holds a path prepared before its file exists, so that the handler only
+// reads memory and calls unlink.
+std::array<std::atomic<const char*>, 2 * kMaxFilesTogether> g_leftovers{};
+std::array<struct sigaction, kEndingSignals.size()> g_previous_actions{};
+
+void RemoveLeftoversAndResignal(int signal) {
+    for (std::atomic<const char*>& slot : g_leftovers) {
+        if (const char* path = slot.exchange(nullptr)) unlink(path);
+    }
+    for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
+        if (kEndingSignals[k] == signal) sigaction(signal, &g_previous_actions[k], nullptr);
+    }
+    // Blocked until this handler returns; then the previous action (the default: the end of
+    // the process with the signal's own status) takes it.
+    raise(signal);
+}
+
+sigset_t EndingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kEndingSignals) sigaddset(&set, s);
+    return set;
+}
+
+// The handler in place for the length of one save, for every ending signal the process does
+// not ignore; the previous actions come back afterwards.
+class LeftoverCleanup {
+  public:
+    LeftoverCleanup() {
+        struct sigaction ours {};
+        ours.sa_handler = RemoveLeftoversAndResignal;
+        ours.sa_mask = EndingSignalSet();
+        for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
+            struct sigaction& previous = g_previous_actions[k];
+            if (sigaction(kEndingSignals[k], nullptr, &previous) != 0) continue;
+            if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+            installed_[k] = sigaction(kEndingSignals[k], &ours, nullptr) == 0;
+        }
+    }
+    ~LeftoverCleanup() {
+        for (std::atomic<const char*>& slot : g_leftovers) slot = nullptr;
+        for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
+            if (installed_[k]) sigaction(kEndingSignals[k], &g_previous_actions[k], nullptr);
+        }
+    }
+    LeftoverCleanup(const LeftoverCleanup&) = delete;
+    LeftoverCleanup& operator=(const LeftoverCleanup&) = delete;
+
+  private:
+    std::array<bool, kEndingSignals.size()> installed_{};
+};
+
+// Holds the ending signals back on this thread while a file is created and entered into its
+// cleanup slot, so that no signal falls between the two.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        const sigset_t set = EndingSignalSet();
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+// A reader of a pipe or socket that goes away makes the write fail with EPIPE instead of
+// ending the process, for the length of a save.
+class BrokenPipeAsError {
+  public:
+    BrokenPipeAsError() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        active_ = sigaction(SIGPIPE, nullptr, &previous_) == 0 &&
+                  !(previous_.sa_flags & SA_SIGINFO) && previous_.sa_handler == SIG_DFL &&
+                  sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    }
+    ~BrokenPipeAsError() {
+        if (active_) sigaction(SIGPIPE, &previous_, nullptr);
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+    bool active_ = false;
+};
+
+// ---- Targets
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    return path.substr(FolderOf(path).size());
+}
+
+std::string FolderForMessage(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    if (folder.empty()) return ".";
+    return folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1);
+}
+
+bool ReadLink(const std::string& link, std::string& text) {
+    text.assign(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(link.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// The name a new file gets when it is created through `path`: the path itself, or the name at
+// the end of a chain of links that leads nowhere yet.
+bool FollowDanglingLinks(const std::string& path, std::string& end, std::string& reason) {
+    constexpr int kMaxLinks = 40;  // as the system's own limit on a chain of links
+    end = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st {};
+        if (lstat(end.c_str(), &st) != 0) {
+            if (errno == ENOENT) return true;
+            reason = Reason(errno) + " while looking up " + end;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string link;
+        if (!ReadLink(end, link)) {
+            reason = Reason(errno) + " while following the link " + end;
+            return false;
+        }
+        end = !link.empty() && link[0] == '/' ? link : FolderOf(end) + link;
+    }
+    reason = Reason(ELOOP) + " while following the link " + path;
+    return false;
+}
+
+struct Target {
+    std::string given;  // as the caller named it: faults match it, messages name it
+    std::string path;   // where the bytes go, links followed
+    bool exists = false;
+    bool straight = false;  // a device, pipe or socket: written through its own name
+    struct stat st {};
+};
+
+bool Resolve(std::string_view name, Target& t, std::string& reason) {
+    t.given = std::string(name);
+    const std::string path = SystemPath(name);
+    if (path.empty() || path.back() == '/') {
+        reason = "invalid file name \"" + t.given + "\"";
+        return false;
+    }
+    if (stat(path.c_str(), &t.st) == 0) {
+        t.exists = true;
+        if (S_ISDIR(t.st.st_mode)) {
+            reason = t.given + " is a folder";
+            return false;
+        }
+        if (!S_ISREG(t.st.st_mode)) {
+            t.straight = true;
+            t.path = path;
+            return true;
+        }
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) {
+            reason = Reason(errno) + " while resolving " + t.given;
+            return false;
+        }
+        t.path = real;
+        std::free(real);
+        return true;
+    }
+    if (errno != ENOENT) {
+        reason = Reason(errno) + " while looking up " + t.given;
+        return false;
+    }
+    return FollowDanglingLinks(path, t.path, reason);
+}
+
+// ---- Steps of a save
+
+// The error an injected fault reports: its own, else the step's natural one.
+int InjectedError(const WriteFault& fault, int natural) {
+    return fault.error != 0 ? fault.error : natural;
+}
+
+bool WriteAll(int fd, const std::string& given, const std::string& where, std::string_view bytes,
+              std::string& reason) {
+    const auto fault = fault_injection::Take(given, WriteStep::write);
+    if (fault) bytes = bytes.substr(0, std::min(bytes.size(), fault->bytes_before_failure));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = Reason(errno) + " while writing " + where;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (fault) {
+        reason = Reason(InjectedError(*fault, ENOSPC)) + " while writing " + where;
+        return false;
+    }
+    return true;
+}
+
+// Closes `fd`; like a real failing close, an injected one has released the descriptor too.
+bool CloseChecked(int& fd, const std::string& given, const std::string& where,
+                  std::string& reason) {
+    int result = close(fd);
+    int err = errno;
+    fd = -1;
+    if (const auto fault = fault_injection::Take(given, WriteStep::close)) {
+        result = -1;
+        err = InjectedError(*fault, EIO);
+    }
+    if (result == 0) return true;
+    reason = Reason(err) + " while closing " + where;
+    return false;
+}
+
+// A name beside `target` for a file of this save: hidden, and unique to this process and call
+// so that concurrent writers never share one. Short enough when the target's name is at the
+// system's limit.
+std::string SideName(const std::string& target, const char* suffix) {
+    constexpr std::size_t kStemLength = 64;
+    static std::atomic<unsigned> counter{0};
+    return FolderOf(target) + "." + FileNameOf(target).substr(0, kStemLength) + "." +
+           std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + suffix;
+}
+
+// One target of a save and the files made for it. Whatever has not been handed over when it is
+// destroyed is removed: an unrenamed temporary file, a second name of the replaced file.
+struct FileSave {
+    Target target;
+    std::string_view bytes;
+    std::atomic<const char*>* temp_slot = nullptr;
+    std::atomic<const char*>* copy_slot = nullptr;
+    std::string temp;  // the temporary file, while it exists
+    int fd = -1;
+    std::string copy;  // a second name of the file it replaces, while it is needed
+    bool replaced = false;
+
+    FileSave() = default;
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+    ~FileSave() {
+        if (fd >= 0) close(fd);
+        RemoveTracked(temp, temp_slot);
+        RemoveTracked(copy, copy_slot);
+    }
+
+    static void RemoveTracked(std::string& path, std::atomic<const char*>* slot) {
+        if (path.empty()) return;
+        unlink(path.c_str());
+        *slot = nullptr;
+        path.clear();
+    }
+};
+
+bool CreateTemp(FileSave& s, std::string& reason) {
+    const std::string folder = FolderForMessage(s.target.path);
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::create_temp)) {
+        reason =
+            Reason(InjectedError(*fault, EIO)) + " while creating a temporary file in " + folder;
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = SideName(s.target.path, ".tmp");
+        const EndingSignalsHeld held;
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            s.fd = fd;
+            s.temp = name;
+            *s.temp_slot = s.temp.c_str();
+            return true;
+        }
+        if (errno != EEXIST) {
+            reason = Reason(errno) + " while creating a temporary file in " + folder;
+            return false;
+        }
+    }
+    reason = "no free temporary name in " + folder;
+    return false;
+}
+
+// The replacement keeps the owner and group of the file it replaces where the process may set
+// them (root may; an ordinary user may set one of its own groups), then its permissions, which
+// a change of owner would clear of the set-id bits.
+void KeepOwnerAndPermissions(const FileSave& s) {
+    const struct stat& old = s.target.st;
+    if (fchown(s.fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(s.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not allowed: the replacement belongs to this process's user, as a new file would.
+    }
+    fchmod(s.fd, old.st_mode & 07777);
+}
+
+bool Flush(const FileSave& s, std::string& reason) {
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::flush)) {
+        reason = Reason(InjectedError(*fault, EIO)) + " while flushing " + s.temp + " to disk";
+        return false;
+    }
+    if (fsync(s.fd) == 0) return true;
+    reason = Reason(errno) + " while flushing " + s.temp + " to disk";
+    return false;
+}
+
+// The temporary file, complete and closed, ready to be renamed.
+bool Prepare(FileSave& s, std::string& reason) {
+    if (!CreateTemp(s, reason)) return false;
+    if (s.target.exists) KeepOwnerAndPermissions(s);
+    return WriteAll(s.fd, s.target.given, s.temp, s.bytes, reason) && Flush(s, reason) &&
+           CloseChecked(s.fd, s.target.given, s.temp, reason);
+}
+
+// A second name for the file about to be replaced, so that it can come back should a later
+// target of the same save fail. Without one (a file system without hard links), it cannot.
+void KeepCopy(FileSave& s) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = SideName(s.target.path, ".old");
+        const EndingSignalsHeld held;
+        if (link(s.target.path.c_str(), name.c_str()) == 0) {
+            s.copy = name;
+            *s.copy_slot = s.copy.c_str();
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
+}
+
+bool RenameOver(FileSave& s, std::string& reason) {
+    const std::string where = " while renaming " + s.temp + " over " + s.target.path;
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
+        reason = Reason(InjectedError(*fault, EIO)) + where;
+        return false;
+    }
+    if (rename(s.temp.c_str(), s.target.path.c_str()) != 0) {
+        reason = Reason(errno) + where;
+        return false;
+    }
+    *s.temp_slot = nullptr;
+    s.temp.clear();
+    s.replaced = true;
+    return true;
+}
+
+// Gives the targets replaced before a failure their old contents back.
+void RollBack(std::deque<FileSave>& saves, std::string& reason) {
+    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
+        FileSave& s = *it;
+        if (!s.replaced) continue;
+        bool restored = false;
+        if (!s.copy.empty()) {
+            restored = rename(s.copy.c_str(), s.target.path.c_str()) == 0;
+            if (restored) {
+                *s.copy_slot = nullptr;
+                s.copy.clear();
+            }
+        } else if (!s.target.exists) {
+            restored = unlink(s.target.path.c_str()) == 0;
+        }
+        if (!restored) reason += "; " + s.target.given + " was replaced all the same";
+    }
+}
+
+// Makes the renames themselves durable; a folder that cannot be synced leaves the files
+// written all the same, so a failure here is not one of the save.
+void SyncFolder(const std::string& target) {
+    const std::string folder = FolderOf(target).empty() ? "." : FolderOf(target);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+int ConnectToSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// Opening does not wait: for a pipe without a reader, or a terminal line without a carrier,
+// it fails at once; the writes then wait as for any file.
+int OpenStraightThrough(const Target& t) {
+    if (S_ISSOCK(t.st.st_mode)) return ConnectToSocket(t.path);
+    const int fd = open(t.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& reason) {
+    int fd = OpenStraightThrough(t);
+    if (fd < 0) {
+        reason = errno == ENXIO && S_ISFIFO(t.st.st_mode)
+                     ? "no process reads from the pipe " + t.given
+                     : Reason(errno) + " while opening " + t.given;
+        return false;
+    }
+    if (!WriteAll(fd, t.given, t.given, bytes, reason)) {
+        close(fd);
+        return false;
+    }
+    return CloseChecked(fd, t.given, t.given, reason);
+}
+
+std::mutex& SaveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool SaveAll(std::span<const FileContents> files, std::string& reason, std::size_t& failed) {
+    failed = 0;
+    if (files.size() > kMaxFilesTogether) {
+        reason = "more than " + std::to_string(kMaxFilesTogether) + " files in one save";
+        return false;
+    }
+    // One save at a time: the cleanup slots and the signal actions are the process's own.
+    const std::lock_guard<std::mutex> lock(SaveMutex());
+    const LeftoverCleanup cleanup;
+    // A deque never moves its elements, whose paths the cleanup slots point into.
+    std::deque<FileSave> saves;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        FileSave& s = saves.emplace_back();
+        s.bytes = files[k].bytes;
+        s.temp_slot = &g_leftovers[2 * k];
+        s.copy_slot = &g_leftovers[2 * k + 1];
+        failed = k;
+        if (!Resolve(files[k].path, s.target, reason)) return false;
+    }
+    std::optional<std::size_t> last_renamed;
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        if (saves[k].target.straight) continue;
+        failed = k;
+        if (!Prepare(saves[k], reason)) return false;
+        last_renamed = k;
+    }
+    {
+        const BrokenPipeAsError broken_pipe;
+        for (std::size_t k = 0; k < saves.size(); ++k) {
+            if (!saves[k].target.straight) continue;
+            failed = k;
+            if (!WriteStraightThrough(saves[k].target, saves[k].bytes, reason)) return false;
+        }
+    }
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        FileSave& s = saves[k];
+        if (s.target.straight) continue;
+        if (s.target.exists && k != last_renamed) KeepCopy(s);
+        failed = k;
+        if (!RenameOver(s, reason)) {
+            RollBack(saves, reason);
+            return false;
+        }
+    }
+    for (const FileSave& s : saves) {
+        if (!s.target.straight) SyncFolder(s.target.path);
+    }
+    return true;
+}
+
+// What identifies the file a path names, links followed: the device and inode of an existing
+// file, or for one yet to be created, its folder's and its own name.
+struct FileKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string new_name;
+    bool operator==(const FileKey&) const = default;
+};
+
+std::optional<FileKey> KeyOf(std::string_view name) {
+    const std::string path = SystemPath(name);
+    if (path.empty()) return std::nullopt;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return FileKey{st.st_dev, st.st_ino, {}};
+    if (errno != ENOENT) return std::nullopt;
+    std::string end, ignored;
+    if (!FollowDanglingLinks(path, end, ignored)) return std::nullopt;
+    const std::string folder = FolderOf(end).empty() ? "." : FolderOf(end);
+    if (stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return FileKey{st.st_dev, st.st_ino, FileNameOf(end)};
+}
+
+}  // namespace
+
+bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
+                        std::size_t* failed) {
+    std::string reason;
+    std::size_t at = 0;
+    if (SaveAll(files, reason, at)) return true;
+    if (error) *error = reason;
+    if (failed) *failed = at;
+    return false;
+}
+
+bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
+    const FileContents file{path, bytes};
+    return WriteFilesTogether({&file, 1}, error, nullptr);
+}
+
+bool WritesStraightThrough(std::string_view name) {
+    const std::string path = SystemPath(name);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    const std::optional<FileKey> ka = KeyOf(a);
+    const std::optional<FileKey> kb = KeyOf(b);
+    return ka && kb && *ka == *kb;
+}
+
+}  // namespace g513::platform
