@@ -21,6 +21,8 @@ inline constexpr std::string_view kMsgNoMaxLength = "埋める隙間の最大長
 inline constexpr std::string_view kMsgMaxNotAboveMin =
     "最大長さが最小長さ以下になっています。再入力して下さい";
 inline constexpr std::string_view kMsgNoSelection = "線分円弧データが選択されていません";
+// Shown, with the file and the reason, when the response cannot be saved.
+inline constexpr std::string_view kMsgNotSaved = "結果を保存できませんでした";
 
 // The exchange file the host writes into the program's folder before starting it.
 inline constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";

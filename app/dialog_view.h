@@ -11,6 +11,15 @@ namespace g513::app {
 
 enum class EditBox { Edit1, Edit2 };  // shortest gap, longest gap
 
+// How a run ended, for a view that reports it when the dialog has closed.
+enum class RunEnd { cancelled, written, nothing_to_fill, unreadable, unwritable };
+
+struct RunOutcome {
+    RunEnd end = RunEnd::cancelled;
+    int32_t written = 0;  // gap segments in the response, once written
+    std::string reason;   // why the exchange file could not be read or written
+};
+
 // Top-left corner of the dialog window on the screen, in pixels.
 struct WindowPosition {
     int32_t left = 0;
@@ -34,6 +43,9 @@ class DialogView {
     virtual void SetPosition(WindowPosition position) = 0;
     // Closes the dialog; the view then calls FormClose exactly once.
     virtual void Close() = 0;
+    // Told while the dialog is being shown that the exchange file `path` cannot be read. The
+    // Windows dialog says nothing then (the user meets it as an empty selection on OK).
+    virtual void ExchangeFileUnreadable(std::string_view /*path*/, std::string_view /*reason*/) {}
 };
 
 // What the user's actions and the window's life trigger in the controller.

@@ -2,26 +2,24 @@
 // unless the user confirmed valid bounds over a selection with a line or an arc.
 #include "app/form.h"
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
 #include "app/dialog_texts.h"
 #include "app/settings.h"
+#include "gapfill/bounds_check.h"
 #include "geometry/conversions.h"
+#include "platform/platform.h"
 
 namespace g513::app {
-namespace {
-
-constexpr double kLengthTolerance = 1e-10;
-
-}  // namespace
 
 TForm1::TForm1(DialogView& view, std::string own_path)
     : view_(view), own_path_(std::move(own_path)) {}
 
 void TForm1::FormShow() {
     sl.clear();
+    outcome_ = {};
+    read_failure_.clear();
     AppPath = FolderOf(own_path_);
     DatFile = SettingsPathFor(own_path_);
     OpenDatFile();
@@ -32,39 +30,49 @@ void TForm1::FormShow() {
     view_.SetEditText(EditBox::Edit2, RealToText(ll2));
 }
 
+std::string TForm1::ExchangeFile() const {
+    return FolderOf(own_path_) + std::string(kExchangeFileName);
+}
+
 // A file too large for memory reads as no selection, like a missing one: the user then gets
 // the message about the missing lines and arcs and the file stays untouched.
 void TForm1::ReadExchangeFile() {
+    const std::string path = ExchangeFile();
     try {
         JG = std::make_unique<TJGdata>();
-        JG->OpenTempFile(AppPath + std::string(kExchangeFileName));
+        if (JG->OpenTempFile(path) != platform::ReadResult::ok) {
+            read_failure_ = platform::WhyUnreadable(path);
+        }
         JG->S_Init();
     } catch (const std::exception&) {
         JG.reset();
+        read_failure_ = "not enough memory to read it";
     }
+    if (!read_failure_.empty()) view_.ExchangeFileUnreadable(path, read_failure_);
 }
 
 void TForm1::Button1Click() {
-    ll1 = std::fabs(TextToReal(view_.EditText(EditBox::Edit1)));
-    if (ll1 < kLengthTolerance) {
+    const BoundsCheck check =
+        CheckGapBounds(view_.EditText(EditBox::Edit1), view_.EditText(EditBox::Edit2),
+                       NegativeBounds::absolute_value);
+    ll1 = check.ll1;
+    if (AgainstMinimum(check.verdict)) {
         view_.ShowMessage(kMsgNoMinLength);
         view_.Focus(EditBox::Edit1);
         return;
     }
-    ll2 = std::fabs(TextToReal(view_.EditText(EditBox::Edit2)));
-    if (ll2 < kLengthTolerance) {
-        view_.ShowMessage(kMsgNoMaxLength);
-        view_.Focus(EditBox::Edit2);
-        return;
-    }
-    if (!(ll2 - kLengthTolerance > ll1)) {
-        view_.ShowMessage(kMsgMaxNotAboveMin);
+    ll2 = check.ll2;
+    if (check.verdict != BoundsVerdict::accepted) {
+        view_.ShowMessage(check.verdict == BoundsVerdict::max_not_above_min ? kMsgMaxNotAboveMin
+                                                                            : kMsgNoMaxLength);
         view_.Focus(EditBox::Edit2);
         return;
     }
     if (JG && (JG->EntLineN() != 0 || JG->EntArcN() != 0)) {
         OKflag = true;
     } else {
+        outcome_ = {read_failure_.empty() ? RunEnd::nothing_to_fill : RunEnd::unreadable, 0,
+                    read_failure_};
         view_.ShowMessage(kMsgNoSelection);
     }
     view_.Close();
@@ -72,6 +80,7 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     OKflag = false;
+    outcome_ = {};
     view_.Close();
 }
 
@@ -83,10 +92,18 @@ void TForm1::FormClose() {
     sl.clear();
 }
 
+// A response that cannot be saved is said before the dialog has gone, so that the user does not
+// take the unchanged drawing for a run that found no gap.
 void TForm1::RunPass() {
     const StatusSink status = [this](std::string_view text) { view_.SetStatus(text); };
-    RunGapFillPass(*JG, ll1, ll2, sl, AppPath + std::string(kExchangeFileName), status,
-                   SearchAlgorithm::indexed);
+    const PassReport report =
+        RunGapFillPass(*JG, ll1, ll2, sl, ExchangeFile(), status, SearchAlgorithm::indexed);
+    if (report.saved) {
+        outcome_ = {RunEnd::written, report.written, {}};
+        return;
+    }
+    outcome_ = {RunEnd::unwritable, 0, report.save_error};
+    view_.ShowMessage(std::string(kMsgNotSaved) + "\n" + ExchangeFile() + "\n" + report.save_error);
 }
 
 void TForm1::OpenDatFile() {

@@ -35,12 +35,19 @@ class TForm1 final : public DialogEvents {
     void OpenDatFile();
     void SaveDatFile();
 
+    // The exchange file beside the program.
+    std::string ExchangeFile() const;
+    // How the run ended, once the dialog has closed.
+    const RunOutcome& Outcome() const { return outcome_; }
+
   private:
     void ReadExchangeFile();
     void RunPass();
 
     DialogView& view_;
     std::string own_path_;
+    std::string read_failure_;  // why the exchange file could not be read; empty once read
+    RunOutcome outcome_;
 };
 
 }  // namespace g513::app

@@ -1,5 +1,6 @@
 // The program the host starts over the user's selection: one dialog, then the end. It reads no
-// command line. On Windows the dialog is a native window, elsewhere it runs on the terminal.
+// command line. On Windows the dialog is a native window, elsewhere it runs on the terminal and
+// ends with a line and an exit code that say what happened.
 #include <exception>
 
 #include "app/form.h"
@@ -24,7 +25,12 @@ int main() {
         g513::app::TerminalView view(std::cin, std::cout, std::cerr);
 #endif
         g513::app::TForm1 form(view, g513::platform::OwnPath());
+#ifdef _WIN32
         return view.Run(form);
+#else
+        view.Run(form);
+        return view.ReportEnd(form.Outcome(), form.ExchangeFile());
+#endif
     } catch (const std::exception&) {
         return 1;
     }

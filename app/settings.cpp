@@ -11,6 +11,10 @@
 namespace g513::app {
 namespace {
 
+// Four short lines need a few dozen bytes; whatever has been put in the file's place costs no
+// more than this to read.
+constexpr std::size_t kSettingsReadLimit = 64 * 1024;
+
 bool IsPathSeparator(char c) {
 #ifdef _WIN32
     return c == '\\' || c == '/' || c == ':';
@@ -59,7 +63,9 @@ DialogSettings ReadSettings(std::string_view path) {
     DialogSettings settings;
     if (!platform::FileThere(path)) return settings;
     std::string bytes;
-    if (platform::ReadWholeFile(path, bytes) != platform::ReadResult::ok) return settings;
+    if (platform::ReadFileStart(path, kSettingsReadLimit, bytes) != platform::ReadResult::ok) {
+        return settings;
+    }
     const std::string text = DecodeText(bytes).utf8;
     const std::vector<std::string_view> lines = SplitLines(text);
     if (lines.size() > 0) settings.left = TextToInt(lines[0]);

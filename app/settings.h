@@ -21,8 +21,9 @@ std::string FolderOf(std::string_view own_path);
 // `own_path` with its extension replaced by ".dat" (appended when it has none).
 std::string SettingsPathFor(std::string_view own_path);
 
-// The defaults, overridden line by line by the lines the file holds. A missing or unreadable file
-// gives the defaults; a line that is present but not a number gives 0.
+// The defaults, overridden line by line by the lines the file holds (within its first 64 KiB).
+// A missing or unreadable file gives the defaults; a line that is present but not a number
+// gives 0.
 DialogSettings ReadSettings(std::string_view path);
 
 // The file's bytes for `settings`.

@@ -2,6 +2,7 @@
 #include "app/terminal_view.h"
 
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "app/dialog_texts.h"
@@ -24,7 +25,7 @@ std::string_view LabelOf(EditBox box) {
 TerminalView::TerminalView(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in), out_(out), err_(err) {}
 
-int TerminalView::Run(DialogEvents& events) {
+void TerminalView::Run(DialogEvents& events) {
     events.FormShow();
     out_ << kAppTitle << '\n';
     while (!closed_) {
@@ -37,25 +38,75 @@ int TerminalView::Run(DialogEvents& events) {
     events.FormClose();
     out_.flush();
     err_.flush();
-    return 0;
+}
+
+int TerminalView::ReportEnd(const RunOutcome& outcome, std::string_view exchange_file) {
+    int code = kExitFile;
+    switch (outcome.end) {
+        case RunEnd::written:
+            err_ << outcome.written << (outcome.written == 1 ? " gap segment" : " gap segments")
+                 << " written to " << exchange_file << '\n';
+            code = kExitWritten;
+            break;
+        case RunEnd::cancelled:
+            err_ << "cancelled; " << exchange_file << " left as it was\n";
+            code = kExitCancelled;
+            break;
+        case RunEnd::nothing_to_fill:  // the dialog's refusal was the last line
+            code = kExitNothingToFill;
+            break;
+        case RunEnd::unreadable:
+            err_ << "nothing written; cannot read " << exchange_file << ": " << outcome.reason
+                 << '\n';
+            break;
+        case RunEnd::unwritable:
+            err_ << "nothing written; cannot write " << exchange_file << ": " << outcome.reason
+                 << '\n';
+            break;
+    }
+    err_.flush();
+    return code;
 }
 
 bool TerminalView::AskBoxes() {
     for (EditBox box : {EditBox::Edit1, EditBox::Edit2}) {
         if (box == EditBox::Edit1 && focus_ == EditBox::Edit2) continue;
-        out_ << LabelOf(box) << '[' << edit_[IndexOf(box)] << "] " << kLabelUnit << "\n> "
-             << std::flush;
-        std::string answer;
-        if (!ReadAnswer(answer)) return false;
-        if (!answer.empty()) edit_[IndexOf(box)] = answer;
+        for (;;) {
+            out_ << LabelOf(box) << '[' << edit_[IndexOf(box)] << "] " << kLabelUnit << "\n> "
+                 << std::flush;
+            std::string answer;
+            const Answer read = ReadAnswer(answer);
+            if (read == Answer::cancel) return false;
+            if (read == Answer::too_long) {
+                err_ << "the answer is longer than " << kMaxAnswer << " bytes and was not taken"
+                     << std::endl;
+                continue;
+            }
+            if (!answer.empty()) edit_[IndexOf(box)] = answer;
+            break;
+        }
     }
     return true;
 }
 
-bool TerminalView::ReadAnswer(std::string& answer) {
-    if (!std::getline(in_, answer)) return false;
+// Reads into a buffer of the longest answer (and its CR); the rest of a longer line is skipped
+// without being stored.
+TerminalView::Answer TerminalView::ReadAnswer(std::string& answer) {
+    std::array<char, kMaxAnswer + 2> line;
+    in_.getline(line.data(), static_cast<std::streamsize>(line.size()));
+    const bool overflowed = in_.fail() && !in_.eof() && in_.gcount() > 0;
+    if (in_.fail() && !overflowed) return Answer::cancel;
+    answer.assign(line.data());
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-    return answer != kEscapeLine;
+    if (overflowed || answer.size() > kMaxAnswer) {
+        if (overflowed) {
+            in_.clear();
+            in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        answer.clear();
+        return Answer::too_long;
+    }
+    return answer == kEscapeLine ? Answer::cancel : Answer::given;
 }
 
 void TerminalView::SetEditText(EditBox box, std::string_view text) {
@@ -88,6 +139,10 @@ void TerminalView::SetPosition(WindowPosition position) {
 
 void TerminalView::Close() {
     closed_ = true;
+}
+
+void TerminalView::ExchangeFileUnreadable(std::string_view path, std::string_view reason) {
+    err_ << "cannot read " << path << ": " << reason << std::endl;
 }
 
 }  // namespace g513::app

@@ -25,7 +25,7 @@ namespace g513 {
 // line; either way splitting allocates nothing once the buffer has grown, and the tokens stay
 // valid until the next Split while the line lives.
 class LineTokens {
-public:
+  public:
     static constexpr int kMaxTokens = 400;
 
     // Splits `line` by the exchange file's rules; returns false when every token is empty.
@@ -33,14 +33,14 @@ public:
     int count() const { return count_; }
     std::string_view operator[](int k) const { return tokens_[k]; }
 
-private:
+  private:
     std::string scratch_;
     std::array<std::string_view, kMaxTokens> tokens_{};
     int count_ = 0;
 };
 
 class TJGdata {
-public:
+  public:
     TJGdata();
 
     // ---- Running attribute state: while reading, the first-value flags and the current
@@ -83,9 +83,9 @@ public:
     std::vector<TIndPoint> IPoints;
     int32_t IPointN;
     bool WidF;
-    std::vector<int32_t> LGrpStat;     // per layer group 0 to 15
+    std::vector<int32_t> LGrpStat;  // per layer group 0 to 15
     std::vector<std::string> LGrpName;
-    std::vector<int32_t> LayStat;      // per layer, index group * 16 + layer
+    std::vector<int32_t> LayStat;  // per layer, index group * 16 + layer
     std::vector<std::string> LayName;
 
     // ---- Entity tables. Each table's count (EntLineN and so on) is its size().
@@ -155,8 +155,11 @@ public:
     void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
     void S_Line(double x1, double y1, double x2, double y2);
     // Writes the response over `fn` without ever leaving it partly written. On failure no file
-    // of that name is left; the result is false and `error` (when given) says why.
+    // of that name is left (the host would take a stale one for the answer); the result is
+    // false and `error` (when given) says why.
     bool SaveTempFile(std::string_view fn, std::string* error = nullptr) const;
+    // The bytes SaveTempFile writes, for a caller that saves them by its own rules.
+    std::string ResponseFileBytes() const;
     void StopExchange();
 
     // ---- Other entity commands (commands.cpp)
@@ -170,8 +173,8 @@ public:
     void S_Circle(double x, double y, double r);
     void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
     void S_Text(int32_t no, double x1, double y1, double x2, double y2, std::string_view m);
-    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
-               double tx2, double ty2, std::string_view m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, std::string_view m);
     void S_Solid2(double x1, double y1, double x2, double y2);
     void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
     void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -215,8 +218,8 @@ public:
                 std::string_view am);
     void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
                double ty2, std::string_view m);
-    void A_Dim(TEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1,
-               double ty1, double tx2, double ty2, std::string_view m);
+    void A_Dim(TEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+               double tx2, double ty2, std::string_view m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
     void A_Solid2(TEntAttr at, double ax1, double ay1, double ax2, double ay2);
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
@@ -228,20 +231,20 @@ public:
                   double ay3, double ax4, double ay4);
     void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   int32_t acod);
-    void A_SolidC(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
-                  double asa, double ada, int32_t acod);
+    void A_SolidC(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
+                  double ada, int32_t acod);
     void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   int32_t acod);
-    void A_SolidD(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
-                  double asa, double ada, int32_t acod);
+    void A_SolidD(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
+                  double ada, int32_t acod);
     void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   double ari);
-    void A_SolidO(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
-                  double asa, double ada, double ari);
+    void A_SolidO(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
+                  double ada, double ari);
     void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   double ari);
-    void A_SolidG(TEntAttr at, double ax, double ay, double ar, double ah, double aka,
-                  double asa, double ada, double ari);
+    void A_SolidG(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
+                  double ada, double ari);
 
     // ---- Bulk re-emission (reemit.cpp)
     void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -253,7 +256,7 @@ public:
     int32_t MapLtp(int32_t n) const;
     static int32_t ColToRGB(int32_t n);
 
-private:
+  private:
     // The text style that S_Mjs writes and A_Mjs sets: mode 1 maps the colour, and a style
     // outside 0 to 10 falls back to the drawing's first style with its free-style values.
     void NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,

@@ -118,8 +118,8 @@ void TJGdata::S_Wid(int32_t wid) {
     w_FlgWid = false;
 }
 
-void TJGdata::NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md,
-                                 int32_t& col, int32_t mode) const {
+void TJGdata::NormalizeTextStyle(int32_t& mjs, double& mw, double& mh, double& md, int32_t& col,
+                                 int32_t mode) const {
     if (mode == 1) col = MapCol(col);
     if (mjs < 0 || mjs > 10) {
         mjs = CurMjs;
@@ -238,6 +238,10 @@ std::string ResponseBytes(const std::vector<std::string>& lines, bool utf8) {
 
 }  // namespace
 
+std::string TJGdata::ResponseFileBytes() const {
+    return ResponseBytes(t_Mem, MojiCode);
+}
+
 bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
     std::string reason;
     bool saved = false;
@@ -249,8 +253,9 @@ bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
     if (saved) return true;
     // The host must not take a stale or broken file for the answer: a file of that name that
     // is still there goes too.
-    if (platform::FileThere(fn) && !platform::RemoveFile(fn)) {
-        reason += "; the old file could not be removed either";
+    if (platform::FileThere(fn)) {
+        reason += platform::RemoveFile(fn) ? "; the old file was removed"
+                                           : "; the old file could not be removed either";
     }
     if (error != nullptr) *error = reason;
     return false;

@@ -99,10 +99,10 @@ PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl
     PassReport report;
     try {
         report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // Only running out of memory can get here; the exchange file is left as it was.
         report.saved = false;
-        report.save_error = std::string("the pass failed: ") + e.what();
+        report.save_error = "not enough memory to fill the gaps";
         return report;
     }
     const auto save_start = Clock::now();

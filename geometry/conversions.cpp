@@ -247,7 +247,8 @@ std::string IntToText(int32_t value) {
     return std::string(buffer, result.ptr);
 }
 
-double TextToReal(std::string_view text) {
+bool ReadReal(std::string_view text, double& value) {
+    value = 0;
     std::size_t i = SkipBlanks(text);
     std::size_t numberStart = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -255,15 +256,23 @@ double TextToReal(std::string_view text) {
         if (text[i] == '+') numberStart = i + 1;
         ++i;
     }
-    if (!IsUnsignedDecimalReal(text.substr(i))) return 0;
+    if (!IsUnsignedDecimalReal(text.substr(i))) return false;
     const char* end = text.data() + text.size();
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(text.data() + numberStart, end, value);
+    double read = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + numberStart, end, read);
     // The nearest double of a magnitude too small for one is zero with the text's sign.
     if (ec == std::errc::result_out_of_range && UnderflowsToZero(text.substr(i))) {
-        return text[numberStart] == '-' ? -0.0 : 0.0;
+        value = text[numberStart] == '-' ? -0.0 : 0.0;
+        return true;
     }
-    if (ec != std::errc() || ptr != end) return 0;
+    if (ec != std::errc() || ptr != end) return false;
+    value = read;
+    return true;
+}
+
+double TextToReal(std::string_view text) {
+    double value = 0;
+    ReadReal(text, value);
     return value;
 }
 

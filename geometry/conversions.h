@@ -20,6 +20,10 @@ std::string IntToText(int32_t value);
 // gives 0.
 double TextToReal(std::string_view text);
 
+// TextToReal that tells whether the text was a number: false (and `value` 0) where TextToReal
+// reads 0 for want of one.
+bool ReadReal(std::string_view text, double& value);
+
 // General format with 15 significant digits, halves away from zero: fixed notation for decimal
 // exponents -3 to 15, else "1E-5" style; "INF", "-INF", "NAN".
 std::string RealToText(double value);

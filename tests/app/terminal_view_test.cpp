@@ -60,7 +60,7 @@ struct TerminalRun {
     ScriptedEvents events{view};
 
     explicit TerminalRun(const std::string& answers) : in(answers) {}
-    int Run() { return view.Run(events); }
+    void Run() { view.Run(events); }
 };
 
 TEST(TerminalView, AnswersFillTheBoxesAndEmptyAnswersKeepTheirText) {
@@ -70,7 +70,7 @@ TEST(TerminalView, AnswersFillTheBoxesAndEmptyAnswersKeepTheirText) {
                                                           {"0.5\r\n\r\n", "ok 0.5 1"},
                                                           {"\n\n", "ok 0.000001000 1"}}) {
         TerminalRun run(answers);
-        EXPECT_EQ(run.Run(), 0);
+        run.Run();
         EXPECT_EQ(run.events.log, (std::vector<std::string>{"show", expected, "close"}));
     }
 }
@@ -112,6 +112,64 @@ TEST(TerminalView, ShowsCaptionAndLabelsAndSendsMessagesToTheErrorStream) {
     EXPECT_NE(out.find(std::string(kLabelMaxLength) + "[1] 図寸mm\n> "), std::string::npos);
     EXPECT_NE(out.find(std::string(kLabelMinLength) + "[0] 図寸mm\n> "), std::string::npos);
     EXPECT_EQ(run.err.str(), std::string(kAppTitle) + ": bad\nclosing\n");
+}
+
+// An answer longer than any bound is dropped as it is read, whatever its length, and the same
+// box is asked again.
+TEST(TerminalView, AnswerLongerThanTheLimitIsNotTakenAndAskedAgain) {
+    const std::string longest(TerminalView::kMaxAnswer, '7');
+    const std::string refusal = "the answer is longer than 4096 bytes and was not taken\n";
+    struct Case {
+        std::string answers;
+        std::vector<std::string> log;
+        int refusals;
+    };
+    const Case cases[] = {
+        {longest + "\n2\n", {"show", "ok " + longest + " 2", "close"}, 0},
+        {longest + "\r\n2\n", {"show", "ok " + longest + " 2", "close"}, 0},
+        {longest + "7\n0.5\n2\n", {"show", "ok 0.5 2", "close"}, 1},
+        {longest + "7\r\n0.5\n2\n", {"show", "ok 0.5 2", "close"}, 1},
+        {"0.5\n" + std::string(1 << 20, '8') + "\n" + std::string(5000, '9') + "\n3\n",
+         {"show", "ok 0.5 3", "close"},
+         2},
+        {std::string(5000, '9'), {"show", "cancel", "close"}, 1},
+    };
+    for (const Case& c : cases) {
+        TerminalRun run(c.answers);
+        run.Run();
+        EXPECT_EQ(run.events.log, c.log) << c.answers.size();
+        std::string expected_err;
+        for (int k = 0; k < c.refusals; ++k) expected_err += refusal;
+        EXPECT_EQ(run.err.str(), expected_err + "closing\n");
+    }
+}
+
+TEST(TerminalView, ClosingLineAndExitCodeSayHowTheRunEnded) {
+    struct Case {
+        RunEnd end;
+        int32_t written;
+        const char* reason;
+        const char* line;
+        int code;
+    };
+    const Case cases[] = {
+        {RunEnd::written, 6, "", "6 gap segments written to /d/JWC_TEMP.TXT\n", 0},
+        {RunEnd::written, 1, "", "1 gap segment written to /d/JWC_TEMP.TXT\n", 0},
+        {RunEnd::written, 0, "", "0 gap segments written to /d/JWC_TEMP.TXT\n", 0},
+        {RunEnd::cancelled, 0, "", "cancelled; /d/JWC_TEMP.TXT left as it was\n", 1},
+        {RunEnd::nothing_to_fill, 0, "", "", 3},
+        {RunEnd::unreadable, 0, "no such file",
+         "nothing written; cannot read /d/JWC_TEMP.TXT: no such file\n", 4},
+        {RunEnd::unwritable, 0, "Disk full",
+         "nothing written; cannot write /d/JWC_TEMP.TXT: Disk full\n", 4},
+    };
+    for (const Case& c : cases) {
+        TerminalRun run("");
+        EXPECT_EQ(run.view.ReportEnd({c.end, c.written, c.reason}, "/d/JWC_TEMP.TXT"), c.code)
+            << c.line;
+        EXPECT_EQ(run.err.str(), c.line);
+        EXPECT_EQ(run.out.str(), "");
+    }
 }
 
 TEST(TerminalView, KeepsThePositionItWasGiven) {

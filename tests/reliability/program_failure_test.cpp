@@ -1,6 +1,7 @@
 // The program's own files under failure: every step of saving the response and of saving the
-// settings made to fail in turn, a read-only program folder, and hostile settings files. The
-// dialog must show none of it: its only messages are the four about the input.
+// settings made to fail in turn, a read-only program folder, and hostile settings files. A
+// response that cannot be saved is said in one message box before the dialog goes; nothing
+// about the settings file is ever shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,15 +92,19 @@ WriteFault FaultFor(const StepCase& c, const char* target_ending) {
     return fault;
 }
 
-// The host must not take a stale or broken file for the answer: the exchange file is gone, and
-// the settings are saved all the same.
-TEST_F(ProgramFiles, FailedResponseLeavesNoExchangeFileAndShowsNothing) {
+// The host must not take a stale or broken file for the answer: the exchange file is gone, the
+// user is told why, and the settings are saved all the same.
+TEST_F(ProgramFiles, FailedResponseLeavesNoExchangeFileAndSaysSo) {
     for (const StepCase& c : kEveryStep) {
         SCOPED_TRACE(c.name);
         Write("JWC_TEMP.TXT", kHostFile);
         Write("g513.dat", kOldSettings);
         const ScopedWriteFault fault(FaultFor(c, "JWC_TEMP.TXT"));
-        EXPECT_TRUE(ConfirmedRun().empty());
+        const std::vector<std::string> messages = ConfirmedRun();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with("結果を保存できませんでした\n" + Exchange() + "\n"))
+            << messages[0];
+        EXPECT_TRUE(messages[0].ends_with("; the old file was removed")) << messages[0];
         EXPECT_EQ(platform::WriteFaultHits(), 1);
         EXPECT_EQ(Entries(), std::vector<std::string>{"g513.dat"});
         EXPECT_EQ(Contents(Settings()), kNewSettings);
@@ -128,14 +133,19 @@ TEST_F(ProgramFiles, FailedSettingsLeaveNoSettingsFileAndShowNothing) {
 }
 
 // A read-only program folder: nothing can be created or removed there, so the host's file
-// stays whole and the settings keep their old contents; nothing is shown.
+// stays whole and the settings keep their old contents; the user hears that the response could
+// not be saved, and why.
 TEST_F(ProgramFiles, ReadOnlyProgramFolderKeepsBothFilesWhole) {
     Write("JWC_TEMP.TXT", kHostFile);
     Write("g513.dat", kOldSettings);
     std::filesystem::permissions(
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-    AsUnprivilegedUser([this] { return ConfirmedRun().empty(); });
+    AsUnprivilegedUser([this] {
+        const std::vector<std::string> messages = ConfirmedRun();
+        return messages.size() == 1 && messages[0].starts_with("結果を保存できませんでした\n") &&
+               messages[0].find("Permission denied") != std::string::npos;
+    });
     EXPECT_EQ(Contents(Exchange()), kHostFile);
     EXPECT_EQ(Contents(Settings()), kOldSettings);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "g513.dat"}));
