@@ -1,14 +1,16 @@
-// The `gapfill` batch command: reading, the dialog's checks, the pass, the picture and the
-// response, with the exit code of each way it can end.
+// The `gapfill` batch command: the checks of its outputs and bounds, reading, the pass, the
+// picture and the response, with the message and exit code of each way it can end.
 #include "cli/gapfill_main.h"
 
 #include <chrono>
-#include <cmath>
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "cli/gapfill_options.h"
 #include "cli/svg_picture.h"
 #include "exchange/jgdata.h"
+#include "gapfill/bounds_check.h"
 #include "gapfill/pass.h"
 #include "geometry/conversions.h"
 #include "platform/platform.h"
@@ -23,20 +25,78 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The dialog's OK checks on the two texts. Returns the message of the first failed check, or an
-// empty text with ll1 and ll2 set.
-std::string CheckBounds(const std::string& min_text, const std::string& max_text, double& ll1,
-                        double& ll2) {
-    ll1 = std::fabs(TextToReal(min_text));
-    if (ll1 < 1e-10) return "埋める隙間の最小長さを入力して下さい";
-    ll2 = std::fabs(TextToReal(max_text));
-    if (ll2 < 1e-10) return "埋める隙間の最大長さを入力して下さい";
-    if (!(ll2 - 1e-10 > ll1)) return "最大長さが最小長さ以下になっています。再入力して下さい";
+// "1 line", "3 circles".
+std::string Count(int32_t n, const char* singular, const char* plural) {
+    return IntToText(n) + " " + (n == 1 ? singular : plural);
+}
+
+// Runs one step of the command; should memory run out, says which step on which file, and the
+// result is false. Nothing has reached the disk then: every file is saved at the very end.
+template <class Step>
+bool WithinMemory(std::ostream& err, const char* step, const std::string& file, Step&& run) {
+    try {
+        run();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    err << "gapfill: not enough memory to " << step << " " << file << "\n";
+    return false;
+}
+
+// Two outputs on one file would leave only the last, and an output on FILE would have been
+// asked for without --output: refused before anything is read.
+bool OutputsAreDistinct(const GapfillOptions& options, std::ostream& err) {
+    const auto clash = [&err](const std::string& first, const std::string& second) {
+        err << "gapfill: " << first << " is the same file as " << second << "\n";
+    };
+    if (!options.output.empty() && platform::SameFile(options.output, options.file)) {
+        clash("--output " + options.output, options.file);
+        return false;
+    }
+    if (!options.svg.empty() && platform::SameFile(options.svg, options.file)) {
+        clash("--svg " + options.svg, options.file);
+        return false;
+    }
+    if (!options.svg.empty() && !options.output.empty() &&
+        platform::SameFile(options.svg, options.output)) {
+        clash("--svg " + options.svg, "--output " + options.output);
+        return false;
+    }
+    return true;
+}
+
+std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check) {
+    const bool min = AgainstMinimum(check.verdict);
+    const std::string option = min ? "--min" : "--max";
+    const std::string& text = min ? options.min_text : options.max_text;
+    const double value = min ? check.ll1 : check.ll2;
+    switch (check.verdict) {
+        case BoundsVerdict::min_not_a_number:
+        case BoundsVerdict::max_not_a_number:
+            return option + " \"" + text + "\" is not a number";
+        case BoundsVerdict::min_negative:
+        case BoundsVerdict::max_negative:
+            return option + " (" + text + ") must not be negative: a gap is a length";
+        case BoundsVerdict::min_too_short:
+        case BoundsVerdict::max_too_short:
+            if (value == 0) return option + " must be greater than 0";
+            return option + " (" + text + ") must be at least 1E-10";
+        case BoundsVerdict::max_not_above_min:
+            return "--max (" + options.max_text + ") must exceed --min (" + options.min_text + ")" +
+                   (check.ll2 > check.ll1 ? " by more than 1E-10" : "");
+        case BoundsVerdict::accepted:
+            break;
+    }
     return {};
 }
 
-std::string ReadFailure(platform::ReadResult result) {
-    return result == platform::ReadResult::missing ? "no such file" : "the file cannot be read";
+// The closing line: what was written where.
+std::string ClosingLine(const GapfillOptions& options, int32_t written) {
+    std::string line = "gapfill: " + Count(written, "gap segment", "gap segments") + " written ";
+    line += options.output.empty() ? "over " + options.file : "to " + options.output;
+    if (!options.svg.empty()) line += "; picture written to " + options.svg;
+    return line;
 }
 
 void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double write_ms) {
@@ -52,58 +112,85 @@ void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double w
         << "write_ms: " << RealToFixedText(3, write_ms) << "\n";
 }
 
-int Run(const GapfillOptions& options, std::ostream& out, std::ostream& err) {
+// The picture (when asked for) and the response, saved together: either both are written or
+// every file is left as it was.
+bool SaveResults(const GapfillOptions& options, const std::string& response_path,
+                 const std::string& response, const std::string& picture, std::ostream& err) {
+    std::vector<platform::FileContents> files;
+    if (!options.svg.empty()) files.push_back({options.svg, picture});
+    files.push_back({response_path, response});
+    std::string error;
+    std::size_t failed = 0;
+    if (platform::WriteFilesTogether(files, &error, &failed)) return true;
+    bool straight = false;
+    for (const platform::FileContents& f : files) {
+        straight = straight || platform::WritesStraightThrough(f.path);
+    }
+    err << "gapfill: cannot write " << files[failed].path << ": " << error << "; "
+        << (straight ? "no file was replaced" : "nothing was changed") << "\n";
+    return false;
+}
+
+int Run(const GapfillOptions& options, std::ostream& err) {
+    if (!OutputsAreDistinct(options, err)) return kExitUsage;
+    const BoundsCheck bounds =
+        CheckGapBounds(options.min_text, options.max_text, NegativeBounds::refused);
+    if (bounds.verdict != BoundsVerdict::accepted) {
+        err << "gapfill: " << BoundRefusal(options, bounds) << "\n";
+        return kExitRefused;
+    }
+
     const auto read_start = Clock::now();
     TJGdata JG;
-    const platform::ReadResult read = JG.OpenTempFile(options.file);
+    platform::ReadResult read = platform::ReadResult::unreadable;
+    if (!WithinMemory(err, "read", options.file, [&] {
+            read = JG.OpenTempFile(options.file);
+            JG.S_Init();
+        })) {
+        return kExitFile;
+    }
     if (read != platform::ReadResult::ok) {
-        err << "gapfill: cannot read " << options.file << ": " << ReadFailure(read) << "\n";
+        err << "gapfill: cannot read " << options.file << ": "
+            << platform::WhyUnreadable(options.file) << "\n";
         return kExitFile;
     }
-    JG.S_Init();
     const double read_ms = MillisecondsSince(read_start);
-
-    double ll1 = 0, ll2 = 0;
-    const std::string refusal = CheckBounds(options.min_text, options.max_text, ll1, ll2);
-    if (!refusal.empty()) {
-        err << refusal << "\n";
-        return kExitRefused;
-    }
     if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
-        err << "線分円弧データが選択されていません\n";
+        err << "gapfill: " << options.file
+            << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
+            << ", " << Count(JG.EntCircN(), "circle", "circles") << ", "
+            << Count(JG.EntArcN(), "arc", "arcs") << ")\n";
         return kExitRefused;
     }
 
-    StatusSink status;
-    if (!options.quiet) status = [&err](std::string_view text) { err << text << "\n"; };
     CandidateList sl, written;
-    PassReport report = BuildGapFillResponse(JG, ll1, ll2, sl, status, options.algorithm, &written);
-
-    // The picture first: should it fail, the response has not been touched yet.
-    if (!options.svg.empty()) {
-        std::string error;
-        if (!platform::WriteFileAtomically(options.svg, SvgPicture(JG, written), &error)) {
-            err << "gapfill: cannot write " << options.svg << ": " << error << "\n";
-            return kExitFile;
-        }
-    }
-
-    const std::string& response_path = options.output.empty() ? options.file : options.output;
-    const auto save_start = Clock::now();
-    std::string error;
-    if (!JG.SaveTempFile(response_path, &error)) {
-        err << "gapfill: cannot write " << response_path << ": " << error << "\n";
-        if (!options.svg.empty()) platform::RemoveFile(options.svg);
+    PassReport report;
+    if (!WithinMemory(err, "search", options.file, [&] {
+            report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
+                                          options.algorithm, &written);
+        })) {
         return kExitFile;
     }
+
+    const auto save_start = Clock::now();
+    std::string picture, response;
+    if (!options.svg.empty() &&
+        !WithinMemory(err, "draw", options.svg, [&] { picture = SvgPicture(JG, written); })) {
+        return kExitFile;
+    }
+    const std::string& response_path = options.output.empty() ? options.file : options.output;
+    bool saved = false;
+    if (!WithinMemory(err, "write", response_path, [&] {
+            response = JG.ResponseFileBytes();
+            saved = SaveResults(options, response_path, response, picture, err);
+        })) {
+        return kExitFile;
+    }
+    if (!saved) return kExitFile;
     const double write_ms = report.write_ms + MillisecondsSince(save_start);
 
     if (options.stats) PrintStats(err, report, read_ms, write_ms);
-    if (!options.quiet) {
-        out << "gapfill: " << report.written << " gap segments written to " << response_path
-            << "\n";
-        if (!options.svg.empty()) out << "gapfill: picture written to " << options.svg << "\n";
-    }
+    if (!options.quiet) err << ClosingLine(options, report.written) << "\n";
     return kExitWritten;
 }
 
@@ -114,14 +201,22 @@ int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ost
         GapfillOptions options;
         std::string error;
         if (!ParseGapfillArgs(args, options, error)) {
-            err << "gapfill: " << error << "\n" << kGapfillUsage;
+            err << "gapfill: " << error << "\n"
+                << kGapfillSynopsis << "Try 'gapfill --help' for more.\n";
             return kExitUsage;
         }
         if (options.help) {
-            out << kGapfillUsage;
+            out << kGapfillSynopsis << kGapfillHelp;
             return kExitWritten;
         }
-        return Run(options, out, err);
+        if (options.version) {
+            out << "gapfill " << G513_VERSION << "\n";
+            return kExitWritten;
+        }
+        return Run(options, err);
+    } catch (const std::bad_alloc&) {
+        err << "gapfill: not enough memory\n";
+        return kExitFile;
     } catch (const std::exception& e) {
         err << "gapfill: " << e.what() << "\n";
         return kExitFile;

@@ -5,9 +5,43 @@
 
 namespace g513 {
 
-const char* const kGapfillUsage =
+const char* const kGapfillSynopsis =
     "usage: gapfill [--min TEXT] [--max TEXT] [--output PATH] [--svg PATH]\n"
     "               [--algorithm indexed|reference] [--stats] [--quiet] FILE\n";
+
+const char* const kGapfillHelp =
+    "\n"
+    "Fills the gaps at the ends of the lines and arcs of an exchange file with connecting\n"
+    "line segments, as the g513 dialog does, and writes the response (the segments as drawing\n"
+    "commands) over FILE, or to --output PATH.\n"
+    "\n"
+    "  FILE             the exchange file, as the CAD program writes JWC_TEMP.TXT\n"
+    "  --min TEXT       shortest gap to fill, in the file's own units (default 0.000001)\n"
+    "  --max TEXT       longest gap to fill, in the file's own units (default 1); must\n"
+    "                   exceed --min. Bounds are positive numbers, as typed in the dialog\n"
+    "  --output PATH    write the response to PATH and leave FILE as it is\n"
+    "                   (default: the response replaces FILE)\n"
+    "  --svg PATH       also draw the selection and the new segments into an SVG picture\n"
+    "  --algorithm indexed|reference\n"
+    "                   the search: spatial indexes on every processor (default indexed),\n"
+    "                   or the literal search; both write the same bytes\n"
+    "  --stats          print counts and the time of each phase (in milliseconds) as\n"
+    "                   'name: value' lines on standard error\n"
+    "  --quiet          print nothing but errors\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "\n"
+    "Exit codes (nothing is written unless the code is 0):\n"
+    "  0  the response was written\n"
+    "  2  usage error\n"
+    "  3  bounds refused, or FILE holds no line or arc to fill\n"
+    "  4  FILE cannot be read, or the response or picture cannot be written\n"
+    "\n"
+    "Examples:\n"
+    "  gapfill --min 0.1 --max 5 JWC_TEMP.TXT\n"
+    "      fill the gaps from 0.1 to 5 long and write the response over JWC_TEMP.TXT\n"
+    "  gapfill --max 2 --output filled.txt --svg gaps.svg drawing.txt\n"
+    "      write the response to filled.txt and a picture to gaps.svg; drawing.txt stays\n";
 
 namespace {
 
@@ -50,7 +84,8 @@ bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& opti
         std::string name = arg, value;
         const bool has_inline = SplitInlineValue(arg, name, value);
 
-        if (name == "--stats" || name == "--quiet" || name == "--help" || name == "-h") {
+        if (name == "--stats" || name == "--quiet" || name == "--help" || name == "-h" ||
+            name == "--version") {
             if (has_inline) {
                 error = "option " + name + " takes no value";
                 return false;
@@ -58,6 +93,7 @@ bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& opti
             if (name == "--stats") options.stats = true;
             if (name == "--quiet") options.quiet = true;
             if (name == "--help" || name == "-h") options.help = true;
+            if (name == "--version") options.version = true;
             continue;
         }
         if (name != "--min" && name != "--max" && name != "--output" && name != "--svg" &&
@@ -89,7 +125,7 @@ bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& opti
             return false;
         }
     }
-    if (options.help) return true;
+    if (options.help || options.version) return true;
     if (files.size() != 1) {
         error = files.empty() ? "no FILE given" : "more than one FILE given";
         return false;

@@ -18,12 +18,17 @@ struct GapfillOptions {
     bool stats = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
-extern const char* const kGapfillUsage;
+// The synopsis, the start of `gapfill --help` and of the message of a usage error.
+extern const char* const kGapfillSynopsis;
+// The rest of `gapfill --help`: what the command does, every option, exit codes, examples.
+extern const char* const kGapfillHelp;
 
 // Reads the arguments (without the program name). False with `error` set for an unknown
-// option, an option without its value, an unknown algorithm, or not exactly one FILE.
+// option, an option without its value, an unknown algorithm, or not exactly one FILE. With
+// --help or --version no FILE is needed.
 bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& options,
                       std::string& error);
 

@@ -1,17 +1,21 @@
-// The `gapfill` command: its options and defaults, the dialog's checks, the exit codes with
-// nothing written on failure, the response and the picture, and runs over the real drawings.
+// The `gapfill` command: its options and defaults, its messages and exit codes with nothing
+// written on failure, help and version, the response and the picture, and runs over the real
+// drawings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
+#include "reliability/unprivileged.h"
 
 namespace g513 {
 namespace {
@@ -59,8 +63,8 @@ TEST_F(GapfillCommand, TypicalRunWithTheDefaultBoundsWritesOverTheFile) {
     WriteBytes(file, kTypicalDrawing);
     EXPECT_EQ(Run({file.string()}), 0);
     EXPECT_EQ(ReadBytes(file), kTypicalResponse);
-    EXPECT_NE(err.str().find("[線分]処理中です（1/2)\n処理データ数：2\n"), std::string::npos);
-    EXPECT_NE(out.str().find(file.string()), std::string::npos);
+    EXPECT_EQ(err.str(), "gapfill: 1 gap segment written over " + file.string() + "\n");
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(GapfillCommand, OutputGoesElsewhereAndLeavesTheFile) {
@@ -76,60 +80,202 @@ TEST_F(GapfillCommand, OutputGoesElsewhereAndLeavesTheFile) {
     }
 }
 
-TEST_F(GapfillCommand, QuietShowsNoProgressAndStatsNameEveryFigure) {
+TEST_F(GapfillCommand, QuietPrintsOnlyTheStatsAndStatsNameEveryFigure) {
     WriteBytes(file, kTypicalDrawing);
     EXPECT_EQ(Run({"--quiet", "--stats", file.string()}), 0);
     EXPECT_EQ(out.str(), "");
-    const std::string e = err.str();
-    EXPECT_EQ(e.find("処理"), std::string::npos);
+    std::istringstream lines(err.str());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+        names.push_back(line.substr(0, line.find(": ")));
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates", "written",
+                                        "read_ms", "search_ms", "filter_ms", "write_ms"}));
     for (const char* line : {"lines: 2\n", "circles: 0\n", "arcs: 0\n", "hits: 2\n",
                              "candidates: 1\n", "written: 1\n"}) {
-        EXPECT_NE(e.find(line), std::string::npos) << line;
-    }
-    for (const char* name : {"read_ms: ", "search_ms: ", "filter_ms: ", "write_ms: "}) {
-        EXPECT_NE(e.find(std::string("\n") + name), std::string::npos) << name;
+        EXPECT_NE(err.str().find(line), std::string::npos) << line;
     }
 }
 
-TEST_F(GapfillCommand, BoundsAreCheckedAsTheDialogDoes) {
+// Every message of the command, word for word: the exit code, the whole of standard error, and
+// FILE and every other path as they were. In the texts, {F} stands for FILE, {D} for its folder,
+// {O} for an output and {S} for a picture.
+TEST_F(GapfillCommand, EachMessageSaysWhatWentWrongWithWhichValueAndFile) {
+    const std::string two_gaps =
+        "\xEF\xBB\xBF"
+        "0 0 10 0\r\n10.5 0 20 0\r\n20.5 0 30 0\r\n";
+    const std::string circles = "ci 0 0 5\r\nci 20 0 5\r\nci 40 0 5\r\n";
     struct Case {
-        const char *min, *max;
+        std::vector<std::string> args;
+        std::optional<std::string> contents;  // FILE's bytes; none: there is no FILE
         int code;
-        const char* message;
+        std::string message;
     };
-    const Case cases[] = {
-        {"0", "1", 3, "埋める隙間の最小長さを入力して下さい"},
-        {"", "1", 3, "埋める隙間の最小長さを入力して下さい"},
-        {"abc", "1", 3, "埋める隙間の最小長さを入力して下さい"},
-        {"0.00000000009", "1", 3, "埋める隙間の最小長さを入力して下さい"},
-        {"0.1", "0", 3, "埋める隙間の最大長さを入力して下さい"},
-        {"1", "1", 3, "最大長さが最小長さ以下になっています。再入力して下さい"},
-        {"1", "1.0000000001", 3, "最大長さが最小長さ以下になっています。再入力して下さい"},
-        {"2", "-1", 3, "最大長さが最小長さ以下になっています。再入力して下さい"},
-        {"-0.1", "-1", 0, ""},
-        {"0.1", "1.0000000002", 0, ""},
+    const std::vector<Case> cases = {
+        {{"--min", "abc", "{F}"}, kTypicalDrawing, 3, "--min \"abc\" is not a number"},
+        {{"--min", "", "{F}"}, kTypicalDrawing, 3, "--min \"\" is not a number"},
+        {{"--min", "1,5", "{F}"}, kTypicalDrawing, 3, "--min \"1,5\" is not a number"},
+        {{"--min", "0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
+        {{"--min", "-0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
+        {{"--min", "0.00000000009", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--min (0.00000000009) must be at least 1E-10"},
+        {{"--min", "-0.5", "--max", "2", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--min (-0.5) must not be negative: a gap is a length"},
+        {{"--min", "0.1", "--max", "1 mm", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max \"1 mm\" is not a number"},
+        {{"--min", "0.1", "--max", "0", "{F}"}, kTypicalDrawing, 3, "--max must be greater than 0"},
+        {{"--min", "0.1", "--max", "-1", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (-1) must not be negative: a gap is a length"},
+        {{"--min", "5", "--max", "1", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (1) must exceed --min (5)"},
+        {{"--min", "1", "--max", "1", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (1) must exceed --min (1)"},
+        {{"--min", "1", "--max", "1.0000000001", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (1.0000000001) must exceed --min (1) by more than 1E-10"},
+        {{"{F}"}, std::nullopt, 4, "cannot read {F}: no such file"},
+        {{"{D}"}, std::nullopt, 4, "cannot read {D}: it is a folder"},
+        {{"{F}"},
+         circles,
+         3,
+         "{F} holds no line or arc to fill (read: 0 lines, 3 circles, 0 arcs)"},
+        {{"{F}"},
+         "ci 0 0 5\r\n",
+         3,
+         "{F} holds no line or arc to fill (read: 0 lines, 1 circle, 0 arcs)"},
+        {{"{F}"}, "", 3, "{F} holds no line or arc to fill (read: 0 lines, 0 circles, 0 arcs)"},
+        {{"--output", "{F}", "{F}"}, kTypicalDrawing, 2, "--output {F} is the same file as {F}"},
+        {{"--output", "{D}/./JWC_TEMP.TXT", "{F}"},
+         kTypicalDrawing,
+         2,
+         "--output {D}/./JWC_TEMP.TXT is the same file as {F}"},
+        {{"--svg", "{F}", "{F}"}, kTypicalDrawing, 2, "--svg {F} is the same file as {F}"},
+        {{"--svg", "{O}", "--output", "{O}", "{F}"},
+         kTypicalDrawing,
+         2,
+         "--svg {O} is the same file as --output {O}"},
+        {{"--svg", "{F}", "{F}"}, std::nullopt, 2, "--svg {F} is the same file as {F}"},
+        {{"{F}"}, kTypicalDrawing, 0, "1 gap segment written over {F}"},
+        {{"--output", "{O}", "{F}"}, kTypicalDrawing, 0, "1 gap segment written to {O}"},
+        {{"--svg", "{S}", "{F}"},
+         kTypicalDrawing,
+         0,
+         "1 gap segment written over {F}; picture written to {S}"},
+        {{"--min", "0.1", "{F}"}, two_gaps, 0, "2 gap segments written over {F}"},
+        {{"--min", "0.9", "{F}"}, two_gaps, 0, "0 gap segments written over {F}"},
+    };
+    const auto fill = [&](std::string text) {
+        for (const auto& [mark, path] :
+             {std::pair{"{F}", file.string()}, std::pair{"{D}", folder.string()},
+              std::pair{"{O}", (folder / "out.txt").string()},
+              std::pair{"{S}", (folder / "gaps.svg").string()}}) {
+            for (size_t at; (at = text.find(mark)) != std::string::npos;) {
+                text.replace(at, 3, path);
+            }
+        }
+        return text;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.min) + " / " + c.max);
-        WriteBytes(file, kTypicalDrawing);
-        EXPECT_EQ(Run({"--min", c.min, "--max", c.max, file.string()}), c.code);
-        if (c.code == 0) {
-            EXPECT_EQ(ReadBytes(file), kTypicalResponse);
-        } else {
-            EXPECT_EQ(err.str(), std::string(c.message) + "\n");
-            EXPECT_EQ(ReadBytes(file), kTypicalDrawing);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(fill(arg));
+        SCOPED_TRACE(::testing::PrintToString(args));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (c.contents) WriteBytes(file, *c.contents);
+        EXPECT_EQ(Run(args), c.code);
+        EXPECT_EQ(err.str(), "gapfill: " + fill(c.message) + "\n");
+        EXPECT_EQ(out.str(), "");
+        if (c.code == 0) continue;
+        if (c.contents) {
+            EXPECT_EQ(ReadBytes(file), *c.contents);
+        }
+        EXPECT_EQ(fs::exists(file), c.contents.has_value());
+        EXPECT_FALSE(fs::exists(folder / "out.txt"));
+        EXPECT_FALSE(fs::exists(folder / "gaps.svg"));
+    }
+}
+
+// The dialog's texts are g513's own: nothing the command prints is in Japanese.
+TEST_F(GapfillCommand, SpeaksOnlyEnglish) {
+    WriteBytes(file, kTypicalDrawing);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--help"}, {file.string()}, {"--min", "x", file.string()}, {"--stats", file.string()}};
+    for (const auto& args : runs) {
+        Run(args);
+        for (const std::string& text : {out.str(), err.str()}) {
+            EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            })) << text;
         }
     }
 }
 
-TEST_F(GapfillCommand, SelectionWithoutLineOrArcIsRefused) {
-    const std::string circles_only =
-        "\xEF\xBB\xBF"
-        "ci 0 0 5\r\nci 0 0 5 0\r\n";
-    WriteBytes(file, circles_only);
-    EXPECT_EQ(Run({file.string()}), 3);
-    EXPECT_EQ(err.str(), "線分円弧データが選択されていません\n");
-    EXPECT_EQ(ReadBytes(file), circles_only);
+// Reading FILE needs its permission; root has it always, so the check runs as another user.
+TEST_F(GapfillCommand, UnreadableFileIsNamedWithTheSystemsReason) {
+    WriteBytes(file, kTypicalDrawing);
+    fs::permissions(file, fs::perms::none);
+    testing::AsUnprivilegedUser([&] {
+        const int code = Run({file.string()});
+        return code == 4 &&
+               err.str() == "gapfill: cannot read " + file.string() + ": Permission denied\n";
+    });
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(file), kTypicalDrawing);
+}
+
+TEST_F(GapfillCommand, HelpNamesEveryOptionItsDefaultTheExitCodesAndExamples) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_EQ(err.str(), "");
+    const std::string help = out.str();
+    EXPECT_EQ(help.rfind("usage: gapfill ", 0), 0u);
+    for (const char* part : {"FILE ",
+                             "--min TEXT",
+                             "(default 0.000001)",
+                             "--max TEXT",
+                             "(default 1)",
+                             "file's own units",
+                             "--output PATH",
+                             "the response replaces FILE",
+                             "--svg PATH",
+                             "--algorithm indexed|reference",
+                             "(default indexed)",
+                             "--stats",
+                             "milliseconds",
+                             "--quiet",
+                             "--help",
+                             "--version",
+                             "Exit codes",
+                             "  0  ",
+                             "  2  ",
+                             "  3  ",
+                             "  4  ",
+                             "Examples:",
+                             "gapfill --min 0.1 --max 5 JWC_TEMP.TXT",
+                             "gapfill --max 2 --output filled.txt --svg gaps.svg drawing.txt"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(help.find('\t'), std::string::npos);
+}
+
+TEST_F(GapfillCommand, VersionIsTheProjectsVersion) {
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.str(), std::string("gapfill ") + G513_VERSION + "\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(Run({"--version=1"}), 2);
 }
 
 TEST_F(GapfillCommand, UsageErrorsWriteNothing) {
@@ -146,7 +292,8 @@ TEST_F(GapfillCommand, UsageErrorsWriteNothing) {
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "no arguments" : args[0]);
         EXPECT_EQ(Run(args), 2);
-        EXPECT_NE(err.str().find("usage: gapfill"), std::string::npos);
+        EXPECT_TRUE(err.str().starts_with("gapfill: ")) << err.str();
+        EXPECT_TRUE(err.str().ends_with("Try 'gapfill --help' for more.\n")) << err.str();
         EXPECT_EQ(ReadBytes(file), kTypicalDrawing);
     }
 }
@@ -156,16 +303,6 @@ TEST_F(GapfillCommand, OptionsTakeInlineValuesAndDashDashEndsThem) {
     WriteBytes(odd, kTypicalDrawing);
     EXPECT_EQ(Run({"--min=0.1", "--max=1", "--", odd.string()}), 0);
     EXPECT_EQ(ReadBytes(odd), kTypicalResponse);
-}
-
-TEST_F(GapfillCommand, UnreadableFileIsNamedWithTheReason) {
-    EXPECT_EQ(Run({file.string()}), 4);
-    EXPECT_NE(err.str().find(file.string()), std::string::npos);
-    EXPECT_NE(err.str().find("no such file"), std::string::npos);
-    EXPECT_FALSE(fs::exists(file));
-
-    EXPECT_EQ(Run({folder.string()}), 4);
-    EXPECT_NE(err.str().find(folder.string()), std::string::npos);
 }
 
 TEST_F(GapfillCommand, UnwritableResponseIsNamedAndNothingIsWritten) {

@@ -70,7 +70,8 @@ TEST_F(HostileExchangeFile, TenMegabyteLineWithoutLineBreak) {
 
     const Gapfill run = RunCommand({"--quiet", PathOf("JWC_TEMP.TXT")});
     EXPECT_EQ(run.code, kExitRefused);
-    EXPECT_EQ(run.err, "線分円弧データが選択されていません\n");
+    EXPECT_EQ(run.err, "gapfill: " + PathOf("JWC_TEMP.TXT") +
+                           " holds no line or arc to fill (read: 0 lines, 0 circles, 0 arcs)\n");
 }
 
 TEST_F(HostileExchangeFile, LineOfAMillionTokensKeepsTheFirstOnes) {
