@@ -12,6 +12,11 @@
 #include "platform/platform.h"
 
 namespace g513::app {
+namespace {
+
+constexpr const char* kNoMemoryToRead = "not enough memory to read it";
+
+}  // namespace
 
 TForm1::TForm1(DialogView& view, std::string own_path)
     : view_(view), own_path_(std::move(own_path)) {}
@@ -40,13 +45,16 @@ void TForm1::ReadExchangeFile() {
     const std::string path = ExchangeFile();
     try {
         JG = std::make_unique<TJGdata>();
-        if (JG->OpenTempFile(path) != platform::ReadResult::ok) {
+        const platform::ReadResult read = JG->OpenTempFile(path);
+        if (read == platform::ReadResult::out_of_memory) {
+            read_failure_ = kNoMemoryToRead;
+        } else if (read != platform::ReadResult::ok) {
             read_failure_ = platform::WhyUnreadable(path);
         }
         JG->S_Init();
     } catch (const std::exception&) {
         JG.reset();
-        read_failure_ = "not enough memory to read it";
+        read_failure_ = kNoMemoryToRead;
     }
     if (!read_failure_.empty()) view_.ExchangeFileUnreadable(path, read_failure_);
 }

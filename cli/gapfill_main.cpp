@@ -149,6 +149,10 @@ int Run(const GapfillOptions& options, std::ostream& err) {
         })) {
         return kExitFile;
     }
+    if (read == platform::ReadResult::out_of_memory) {
+        err << "gapfill: not enough memory to read " << options.file << "\n";
+        return kExitFile;
+    }
     if (read != platform::ReadResult::ok) {
         err << "gapfill: cannot read " << options.file << ": "
             << platform::WhyUnreadable(options.file) << "\n";

@@ -766,10 +766,9 @@ platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
         ParseLines(*this, decoded.utf8);
         return result;
     } catch (const std::bad_alloc&) {
-        // A file too large for the memory is treated like one that cannot be read: nothing of
-        // it is kept.
+        // A file too large for the memory: nothing of it is kept.
         DataInit();
-        return platform::ReadResult::unreadable;
+        return platform::ReadResult::out_of_memory;
     }
 }
 

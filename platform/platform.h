@@ -23,7 +23,8 @@ bool RemoveFile(std::string_view name);
 // a keyboard state to ask (the terminal build).
 bool EscapePressed();
 
-enum class ReadResult { ok, missing, unreadable };
+// `out_of_memory`: the file is there but too large for the memory left to read it.
+enum class ReadResult { ok, missing, unreadable, out_of_memory };
 
 // Reads the whole file in one piece. A folder or a file that cannot be opened or read is
 // `unreadable`; `bytes` is then empty.

@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -314,12 +316,13 @@ bool CreateTemp(FileSave& s, std::string& reason) {
         return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = SideName(s.target.path, ".tmp");
+        std::string name = SideName(s.target.path, ".tmp");
         const EndingSignalsHeld held;
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Moved, not copied: nothing between the creation and the tracking may throw.
             s.fd = fd;
-            s.temp = name;
+            s.temp = std::move(name);
             *s.temp_slot = s.temp.c_str();
             return true;
         }
@@ -366,10 +369,10 @@ bool Prepare(FileSave& s, std::string& reason) {
 // target of the same save fail. Without one (a file system without hard links), it cannot.
 void KeepCopy(FileSave& s) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = SideName(s.target.path, ".old");
+        std::string name = SideName(s.target.path, ".old");
         const EndingSignalsHeld held;
         if (link(s.target.path.c_str(), name.c_str()) == 0) {
-            s.copy = name;
+            s.copy = std::move(name);
             *s.copy_slot = s.copy.c_str();
             return;
         }
@@ -378,13 +381,14 @@ void KeepCopy(FileSave& s) {
 }
 
 bool RenameOver(FileSave& s, std::string& reason) {
-    const std::string where = " while renaming " + s.temp + " over " + s.target.path;
+    int err = 0;
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
-        reason = Reason(InjectedError(*fault, EIO)) + where;
-        return false;
+        err = InjectedError(*fault, EIO);
+    } else if (rename(s.temp.c_str(), s.target.path.c_str()) != 0) {
+        err = errno;
     }
-    if (rename(s.temp.c_str(), s.target.path.c_str()) != 0) {
-        reason = Reason(errno) + where;
+    if (err != 0) {
+        reason = Reason(err) + " while renaming " + s.temp + " over " + s.target.path;
         return false;
     }
     *s.temp_slot = nullptr;
@@ -393,33 +397,41 @@ bool RenameOver(FileSave& s, std::string& reason) {
     return true;
 }
 
-// Gives the targets replaced before a failure their old contents back.
-void RollBack(std::deque<FileSave>& saves, std::string& reason) {
+// Gives the targets replaced before a failure their old contents back, or removes them where
+// there was none. Allocates nothing, so that it also serves when memory ran out.
+void RollBack(std::deque<FileSave>& saves) {
     for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
         FileSave& s = *it;
         if (!s.replaced) continue;
-        bool restored = false;
         if (!s.copy.empty()) {
-            restored = rename(s.copy.c_str(), s.target.path.c_str()) == 0;
-            if (restored) {
-                *s.copy_slot = nullptr;
-                s.copy.clear();
-            }
-        } else if (!s.target.exists) {
-            restored = unlink(s.target.path.c_str()) == 0;
+            if (rename(s.copy.c_str(), s.target.path.c_str()) != 0) continue;
+            *s.copy_slot = nullptr;
+            s.copy.clear();
+        } else if (s.target.exists || unlink(s.target.path.c_str()) != 0) {
+            continue;
         }
-        if (!restored) reason += "; " + s.target.given + " was replaced all the same";
+        s.replaced = false;
+    }
+}
+
+void NameTheUnrestored(const std::deque<FileSave>& saves, std::string& reason) {
+    for (const FileSave& s : saves) {
+        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
     }
 }
 
 // Makes the renames themselves durable; a folder that cannot be synced leaves the files
 // written all the same, so a failure here is not one of the save.
-void SyncFolder(const std::string& target) {
-    const std::string folder = FolderOf(target).empty() ? "." : FolderOf(target);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+void SyncFolder(const std::string& target) noexcept {
+    try {
+        const std::string folder = FolderOf(target).empty() ? "." : FolderOf(target);
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        fsync(fd);
+        close(fd);
+    } catch (const std::bad_alloc&) {
+        // the files are written all the same
+    }
 }
 
 int ConnectToSocket(const std::string& path) {
@@ -509,10 +521,18 @@ bool SaveAll(std::span<const FileContents> files, std::string& reason, std::size
     for (std::size_t k = 0; k < saves.size(); ++k) {
         FileSave& s = saves[k];
         if (s.target.straight) continue;
-        if (s.target.exists && k != last_renamed) KeepCopy(s);
         failed = k;
-        if (!RenameOver(s, reason)) {
-            RollBack(saves, reason);
+        bool renamed = false;
+        try {
+            if (s.target.exists && k != last_renamed) KeepCopy(s);
+            renamed = RenameOver(s, reason);
+        } catch (...) {
+            RollBack(saves);
+            throw;
+        }
+        if (!renamed) {
+            RollBack(saves);
+            NameTheUnrestored(saves, reason);
             return false;
         }
     }
