@@ -254,8 +254,9 @@ bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
     // The host must not take a stale or broken file for the answer: a file of that name that
     // is still there goes too.
     if (platform::FileThere(fn)) {
-        reason += platform::RemoveFile(fn) ? "; the old file was removed"
-                                           : "; the old file could not be removed either";
+        const bool removed = platform::RemoveFile(fn) && !platform::FileThere(fn);
+        reason +=
+            removed ? "; the old file was removed" : "; the old file could not be removed either";
     }
     if (error != nullptr) *error = reason;
     return false;

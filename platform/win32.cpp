@@ -6,15 +6,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/line_runs.h"
 #include "platform/platform.h"
 #include "platform/text_codec.h"
 #include "platform/utf8.h"
+#include "platform/win32_detail.h"
 
 namespace g513::platform {
 
@@ -22,6 +21,10 @@ namespace {
 
 // The largest piece handed to one conversion call, whose lengths are ints.
 constexpr std::size_t kMaxPiece = INT_MAX / 4;
+
+}  // namespace
+
+namespace win32 {
 
 std::wstring Widen(std::string_view text) {
     std::wstring wide;
@@ -62,8 +65,6 @@ std::string Narrow(std::wstring_view wide, UINT codePage) {
     return out;
 }
 
-// A path as the wide calls take it; empty when the name cannot name a file at all (empty, or
-// holding a NUL that would silently shorten it).
 std::wstring SystemPath(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return {};
     return Widen(SanitizeUtf8(name));
@@ -86,6 +87,15 @@ std::string Reason(DWORD err) {
     if (reason.empty()) reason = "error " + std::to_string(err);
     return reason;
 }
+
+}  // namespace win32
+
+namespace {
+
+using win32::Narrow;
+using win32::Reason;
+using win32::SystemPath;
+using win32::Widen;
 
 }  // namespace
 
@@ -175,162 +185,55 @@ ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
     return ReadResult::ok;
 }
 
-namespace {
-
-struct PathParts {
-    std::string folder;  // with its trailing separator, empty for the current folder
-    std::string file;
-};
-
-PathParts SplitPath(std::string_view path) {
-    const std::size_t separator = path.find_last_of("/\\:");
-    if (separator == std::string_view::npos) return {"", std::string(path)};
-    return {std::string(path.substr(0, separator + 1)), std::string(path.substr(separator + 1))};
-}
-
-std::string FolderForMessage(const PathParts& parts) {
-    if (parts.folder.empty()) return ".";
-    if (parts.folder.size() == 1 || parts.folder.back() == ':') return parts.folder;
-    return parts.folder.substr(0, parts.folder.size() - 1);
-}
-
-// Enough of the target's name to tell whose temporary file it is, short enough that the
-// temporary name stays within the system's limit when the target's own name is at it.
-constexpr std::size_t kTempStemLength = 64;
-
-// The temporary file being written: a hidden name beside the target, unique to this process
-// and call, so that concurrent writers never share one.
-struct TempFile {
-    std::string target;
-    std::string path;
-    std::wstring widePath;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-};
-
-// The error an injected fault reports: its own, else the step's natural one.
-DWORD InjectedError(const WriteFault& fault, DWORD natural) {
-    return fault.error != 0 ? static_cast<DWORD>(fault.error) : natural;
-}
-
-bool CreateTemp(const PathParts& target, const std::string& targetName, TempFile& temp,
-                std::string& reason) {
-    static std::atomic<unsigned> counter{0};
-    temp.target = targetName;
-    if (const auto fault = fault_injection::Take(targetName, WriteStep::create_temp)) {
-        reason = "cannot create temporary file in " + FolderForMessage(target) + ": " +
-                 Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
-        return false;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.path = target.folder + "." + target.file.substr(0, kTempStemLength) + "." +
-                    std::to_string(GetCurrentProcessId()) + "." +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
-        temp.widePath = Widen(temp.path);
-        temp.handle = CreateFileW(temp.widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (temp.handle != INVALID_HANDLE_VALUE) return true;
-        const DWORD err = GetLastError();
-        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-            reason =
-                "cannot create temporary file in " + FolderForMessage(target) + ": " + Reason(err);
-            return false;
-        }
-    }
-    reason =
-        "cannot create temporary file in " + FolderForMessage(target) + ": no free temporary name";
-    return false;
-}
-
-bool WriteAll(const TempFile& temp, std::string_view bytes, std::string& reason) {
-    const auto fault = fault_injection::Take(temp.target, WriteStep::write);
-    if (fault) bytes = bytes.substr(0, fault->bytes_before_failure);
-    while (!bytes.empty()) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(temp.handle, bytes.data(), want, &written, nullptr) || written == 0) {
-            reason = "cannot write " + temp.path + ": " + Reason(GetLastError());
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    if (fault) {
-        reason =
-            "cannot write " + temp.path + ": " + Reason(InjectedError(*fault, ERROR_DISK_FULL));
-        return false;
-    }
-    return true;
-}
-
-bool Flush(const TempFile& temp, std::string& reason) {
-    if (const auto fault = fault_injection::Take(temp.target, WriteStep::flush)) {
-        reason =
-            "cannot flush " + temp.path + ": " + Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
-        return false;
-    }
-    if (FlushFileBuffers(temp.handle)) return true;
-    reason = "cannot flush " + temp.path + ": " + Reason(GetLastError());
-    return false;
-}
-
-bool Close(TempFile& temp, std::string& reason) {
-    BOOL closed = CloseHandle(temp.handle);
-    DWORD err = GetLastError();
-    temp.handle = INVALID_HANDLE_VALUE;
-    // Like a real failing close, an injected one has released the handle all the same.
-    if (const auto fault = fault_injection::Take(temp.target, WriteStep::close)) {
-        closed = FALSE;
-        err = InjectedError(*fault, ERROR_WRITE_FAULT);
-    }
-    if (closed) return true;
-    reason = "cannot close " + temp.path + ": " + Reason(err);
-    return false;
-}
-
-bool RenameOver(const TempFile& temp, const std::wstring& target, const std::string& targetName,
-                std::string& reason) {
-    if (const auto fault = fault_injection::Take(targetName, WriteStep::rename)) {
-        reason = "cannot replace " + targetName + ": " +
-                 Reason(InjectedError(*fault, ERROR_WRITE_FAULT));
-        return false;
-    }
-    if (MoveFileExW(temp.widePath.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    reason = "cannot replace " + targetName + ": " + Reason(GetLastError());
-    return false;
-}
-
-void Discard(TempFile& temp) {
-    if (temp.handle != INVALID_HANDLE_VALUE) CloseHandle(temp.handle);
-    temp.handle = INVALID_HANDLE_VALUE;
-    DeleteFileW(temp.widePath.c_str());
-}
-
-}  // namespace
-
-bool WriteFileAtomically(std::string_view name, std::string_view bytes, std::string* error) {
-    std::string reason;
+ReadResult ReadFileStart(std::string_view name, std::size_t limit, std::string& bytes) {
+    bytes.clear();
     const std::wstring path = SystemPath(name);
-    const std::string targetName = SanitizeUtf8(name);
-    const PathParts parts = SplitPath(targetName);
-    if (path.empty() || parts.file.empty()) {
-        if (error) *error = "invalid file name \"" + targetName + "\"";
-        return false;
+    if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        return (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+                   ? ReadResult::missing
+                   : ReadResult::unreadable;
     }
-    TempFile temp;
-    if (!CreateTemp(parts, targetName, temp, reason)) {
-        if (error) *error = reason;
-        return false;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK;
+    if (ok) {
+        bytes.resize(limit);
+        std::size_t filled = 0;
+        DWORD got = 1;
+        while (ok && got > 0 && filled < bytes.size()) {
+            const DWORD want =
+                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+            ok = ReadFile(file, bytes.data() + filled, want, &got, nullptr) != 0;
+            filled += got;
+        }
+        bytes.resize(filled);
     }
-    const bool ok = WriteAll(temp, bytes, reason) && Flush(temp, reason) && Close(temp, reason) &&
-                    RenameOver(temp, path, targetName, reason);
+    CloseHandle(file);
     if (!ok) {
-        Discard(temp);
-        if (error) *error = reason;
-        return false;
+        bytes.clear();
+        return ReadResult::unreadable;
     }
-    return true;
+    return ReadResult::ok;
+}
+
+std::string WhyUnreadable(std::string_view name) {
+    const std::wstring path = SystemPath(name);
+    if (path.empty()) return name.empty() ? "no file named" : "invalid file name";
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? "no such file"
+                                                                          : Reason(err);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk ? "the file cannot be read" : "not a regular file";
 }
 
 bool AnsiIsUtf8() {

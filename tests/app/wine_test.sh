@@ -196,4 +196,32 @@ for keys in alt+n alt+F4; do
     echo "wine_test: cancel with $keys: ok"
 done
 
-echo "wine_test: all passed; screenshots in $out/dialog.png and $out/message.png"
+# A response that cannot be saved: the exchange file cannot be replaced (immutable where the
+# file system and user allow it, else in a folder without write permission), so the program
+# says so in a message box titled like the dialog before it closes.
+case5=$(new_case not-saved)
+write_two_lines "$case5"
+cp "$case5/JWC_TEMP.TXT" "$case5/original"
+unlock_case5() {
+    chattr -i "$case5/JWC_TEMP.TXT" 2>/dev/null || true
+    chmod u+w "$case5" 2>/dev/null || true
+}
+trap 'unlock_case5; cleanup' EXIT
+chattr +i "$case5/JWC_TEMP.TXT" 2>/dev/null || chmod a-w "$case5"
+start_program "$case5"
+xdotool type --delay 50 '0.1'
+xdotool key Tab
+xdotool type --delay 50 '1'
+xdotool key Return
+wait_for '[ "$(dialog_windows)" -ge 2 ]' 30 || fail "not saved: no message box appeared"
+sleep 1
+import -window root "$out/not-saved.png"
+kill -0 "$app_pid" 2>/dev/null || fail "not saved: the program ended before its message"
+xdotool key Return
+wait_for_end
+unlock_case5
+cmp -s "$case5/original" "$case5/JWC_TEMP.TXT" || fail "not saved: the exchange file changed"
+echo "wine_test: response that cannot be saved is said in a message box: ok"
+
+echo "wine_test: all passed; screenshots in $out/dialog.png, $out/message.png and" \
+    "$out/not-saved.png"

@@ -1,0 +1,506 @@
+// Saving files on Windows so that no failed or interrupted save leaves a target partly written
+// or gone: a file on disk is written to a temporary file in its own folder, flushed, given the
+// old file's attributes and moved over it; a device (NUL, COM1, a pipe under \\.\) is written
+// straight through. A symbolic link or other reparse point is followed, so the file it names is
+// replaced and the link stays. The same resolution of a path tells whether two paths name one
+// file.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/win32_detail.h"
+
+namespace g513::platform {
+
+namespace {
+
+using win32::Narrow;
+using win32::Reason;
+using win32::SystemPath;
+
+// ---- Leftovers removed when Ctrl+C or the closing console ends the process during a save
+
+// The files of the running save that must not outlive it: temporary files and second names of
+// replaced files. The files are opened with FILE_SHARE_DELETE, so that the handler, which runs
+// on a thread of its own, can delete them while they are open.
+std::array<std::atomic<const wchar_t*>, 2 * kMaxFilesTogether> g_leftovers{};
+
+BOOL WINAPI RemoveLeftovers(DWORD) {
+    for (std::atomic<const wchar_t*>& slot : g_leftovers) {
+        if (const wchar_t* path = slot.exchange(nullptr)) DeleteFileW(path);
+    }
+    return FALSE;  // the next handler, in the end the system's, ends the process
+}
+
+class LeftoverCleanup {
+  public:
+    LeftoverCleanup() : installed_(SetConsoleCtrlHandler(RemoveLeftovers, TRUE) != 0) {}
+    ~LeftoverCleanup() {
+        for (std::atomic<const wchar_t*>& slot : g_leftovers) slot = nullptr;
+        if (installed_) SetConsoleCtrlHandler(RemoveLeftovers, FALSE);
+    }
+    LeftoverCleanup(const LeftoverCleanup&) = delete;
+    LeftoverCleanup& operator=(const LeftoverCleanup&) = delete;
+
+  private:
+    bool installed_;
+};
+
+// ---- Targets
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    std::size_t end = path.size();
+    while (end > 0 && !IsSeparator(path[end - 1]) && path[end - 1] != L':') --end;
+    return path.substr(0, end);
+}
+
+std::string FolderForMessage(const std::wstring& path) {
+    std::wstring folder = FolderOf(path);
+    if (folder.empty()) return ".";
+    if (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != L':') {
+        folder.pop_back();
+    }
+    return Narrow(folder, CP_UTF8);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    return full;
+}
+
+// NUL, CON, COM1 and the names under \\.\ (pipes among them) are devices, whatever folder
+// their name seems to be in.
+bool IsDevicePath(const std::wstring& full) {
+    return full.rfind(L"\\\\.\\", 0) == 0;
+}
+
+// The file a link leads to, as a path the wide calls take; err when it leads nowhere.
+bool FinalPath(const std::wstring& path, std::wstring& final_path, DWORD& err) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        err = GetLastError();
+        return false;
+    }
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD length = GetFinalPathNameByHandleW(file, nullptr, 0, kFlags);
+    final_path.assign(length, L'\0');
+    length = length == 0 ? 0 : GetFinalPathNameByHandleW(file, final_path.data(), length, kFlags);
+    err = GetLastError();
+    CloseHandle(file);
+    final_path.resize(length);
+    return length > 0;
+}
+
+struct Target {
+    std::string given;  // as the caller named it: faults match it, messages name it
+    std::wstring path;  // where the bytes go: the full path, links followed
+    bool exists = false;
+    bool straight = false;  // a device: written through its own name
+    DWORD attributes = 0;
+};
+
+bool Resolve(std::string_view name, Target& t, std::string& reason) {
+    t.given = std::string(name);
+    const std::wstring path = SystemPath(name);
+    if (path.empty() || IsSeparator(path.back()) || path.back() == L':') {
+        reason = "invalid file name \"" + t.given + "\"";
+        return false;
+    }
+    t.path = FullPath(path);
+    if (IsDevicePath(t.path)) {
+        t.exists = t.straight = true;
+        return true;
+    }
+    DWORD attributes = GetFileAttributesW(t.path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
+        reason = Reason(err) + " while looking up " + t.given;
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        DWORD err = 0;
+        std::wstring final_path;
+        if (!FinalPath(t.path, final_path, err)) {
+            reason = Reason(err) + " while following the link " + t.given;
+            return false;
+        }
+        t.path = std::move(final_path);
+        attributes = GetFileAttributesW(t.path.c_str());
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        reason = t.given + " is a folder";
+        return false;
+    }
+    t.exists = attributes != INVALID_FILE_ATTRIBUTES;
+    t.attributes = t.exists ? attributes : 0;
+    return true;
+}
+
+// ---- Steps of a save
+
+// The error an injected fault reports: its own, else the step's natural one.
+DWORD InjectedError(const WriteFault& fault, DWORD natural) {
+    return fault.error != 0 ? static_cast<DWORD>(fault.error) : natural;
+}
+
+bool WriteAll(HANDLE file, const std::string& given, const std::string& where,
+              std::string_view bytes, std::string& reason) {
+    const auto fault = fault_injection::Take(given, WriteStep::write);
+    if (fault) bytes = bytes.substr(0, std::min(bytes.size(), fault->bytes_before_failure));
+    while (!bytes.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), want, &written, nullptr) || written == 0) {
+            reason = Reason(GetLastError()) + " while writing " + where;
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    if (fault) {
+        reason = Reason(InjectedError(*fault, ERROR_DISK_FULL)) + " while writing " + where;
+        return false;
+    }
+    return true;
+}
+
+// Closes `file`; like a real failing close, an injected one has released the handle too.
+bool CloseChecked(HANDLE& file, const std::string& given, const std::string& where,
+                  std::string& reason) {
+    BOOL closed = CloseHandle(file);
+    DWORD err = GetLastError();
+    file = INVALID_HANDLE_VALUE;
+    if (const auto fault = fault_injection::Take(given, WriteStep::close)) {
+        closed = FALSE;
+        err = InjectedError(*fault, ERROR_WRITE_FAULT);
+    }
+    if (closed) return true;
+    reason = Reason(err) + " while closing " + where;
+    return false;
+}
+
+// A name beside `target` for a file of this save: hidden, and unique to this process and call
+// so that concurrent writers never share one. Short enough when the target's name is at the
+// system's limit.
+std::wstring SideName(const std::wstring& target, const wchar_t* suffix) {
+    constexpr std::size_t kStemLength = 64;
+    static std::atomic<unsigned> counter{0};
+    const std::wstring folder = FolderOf(target);
+    return folder + L"." + target.substr(folder.size(), kStemLength) + L"." +
+           std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(counter.fetch_add(1)) +
+           suffix;
+}
+
+// The attributes a replacement takes over; read-only is set only once it is in place.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// One target of a save and the files made for it. Whatever has not been handed over when it is
+// destroyed is removed: an unmoved temporary file, a second name of the replaced file.
+struct FileSave {
+    Target target;
+    std::string_view bytes;
+    std::atomic<const wchar_t*>* temp_slot = nullptr;
+    std::atomic<const wchar_t*>* copy_slot = nullptr;
+    std::wstring temp;  // the temporary file, while it exists
+    std::string temp_text;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring copy;  // a second name of the file it replaces, while it is needed
+    bool replaced = false;
+
+    FileSave() = default;
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+    ~FileSave() {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        RemoveTracked(temp, temp_slot);
+        RemoveTracked(copy, copy_slot);
+    }
+
+    static void RemoveTracked(std::wstring& path, std::atomic<const wchar_t*>* slot) {
+        if (path.empty()) return;
+        DeleteFileW(path.c_str());
+        *slot = nullptr;
+        path.clear();
+    }
+};
+
+bool CreateTemp(FileSave& s, std::string& reason) {
+    const std::string folder = FolderForMessage(s.target.path);
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::create_temp)) {
+        reason = Reason(InjectedError(*fault, ERROR_WRITE_FAULT)) +
+                 " while creating a temporary file in " + folder;
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = SideName(s.target.path, L".tmp");
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            // Moved, not copied: nothing between the creation and the tracking may throw.
+            s.file = file;
+            s.temp = std::move(name);
+            *s.temp_slot = s.temp.c_str();
+            s.temp_text = Narrow(s.temp, CP_UTF8);
+            return true;
+        }
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+            reason = Reason(err) + " while creating a temporary file in " + folder;
+            return false;
+        }
+    }
+    reason = "no free temporary name in " + folder;
+    return false;
+}
+
+bool Flush(const FileSave& s, std::string& reason) {
+    DWORD err = 0;
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::flush)) {
+        err = InjectedError(*fault, ERROR_WRITE_FAULT);
+    } else if (!FlushFileBuffers(s.file)) {
+        err = GetLastError();
+    }
+    if (err == 0) return true;
+    reason = Reason(err) + " while flushing " + s.temp_text + " to disk";
+    return false;
+}
+
+// The temporary file, complete and closed, with the old file's attributes but read-only.
+bool Prepare(FileSave& s, std::string& reason) {
+    if (!CreateTemp(s, reason)) return false;
+    if (!WriteAll(s.file, s.target.given, s.temp_text, s.bytes, reason) || !Flush(s, reason) ||
+        !CloseChecked(s.file, s.target.given, s.temp_text, reason)) {
+        return false;
+    }
+    const DWORD kept = s.target.attributes & kKeptAttributes & ~FILE_ATTRIBUTE_READONLY;
+    if (kept != 0) SetFileAttributesW(s.temp.c_str(), kept);
+    return true;
+}
+
+// A second name for the file about to be replaced, so that it can come back should a later
+// target of the same save fail. Without one (a file system without hard links), it cannot.
+void KeepCopy(FileSave& s) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = SideName(s.target.path, L".old");
+        if (CreateHardLinkW(name.c_str(), s.target.path.c_str(), nullptr)) {
+            s.copy = std::move(name);
+            *s.copy_slot = s.copy.c_str();
+            return;
+        }
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return;
+    }
+}
+
+// Moves the temporary file over the target. A read-only target loses the attribute for the
+// move and the replacement gets it back, as it gets the others.
+bool RenameOver(FileSave& s, std::string& reason) {
+    const bool read_only = s.target.attributes & FILE_ATTRIBUTE_READONLY;
+    DWORD err = 0;
+    if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
+        err = InjectedError(*fault, ERROR_WRITE_FAULT);
+    } else {
+        if (read_only) {
+            SetFileAttributesW(s.target.path.c_str(),
+                               s.target.attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        if (!MoveFileExW(s.temp.c_str(), s.target.path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            err = GetLastError();
+        }
+        if (read_only) SetFileAttributesW(s.target.path.c_str(), s.target.attributes);
+    }
+    if (err != 0) {
+        reason = Reason(err) + " while renaming " + s.temp_text + " over " +
+                 Narrow(s.target.path, CP_UTF8);
+        return false;
+    }
+    *s.temp_slot = nullptr;
+    s.temp.clear();
+    s.replaced = true;
+    return true;
+}
+
+// Gives the targets replaced before a failure their old contents back, or removes them where
+// there was none. Allocates nothing, so that it also serves when memory ran out.
+void RollBack(std::deque<FileSave>& saves) {
+    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
+        FileSave& s = *it;
+        if (!s.replaced) continue;
+        if (!s.copy.empty()) {
+            if (s.target.attributes & FILE_ATTRIBUTE_READONLY) {
+                SetFileAttributesW(s.target.path.c_str(),
+                                   s.target.attributes & ~FILE_ATTRIBUTE_READONLY);
+            }
+            if (!MoveFileExW(s.copy.c_str(), s.target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                continue;
+            }
+            *s.copy_slot = nullptr;
+            s.copy.clear();
+        } else if (s.target.exists || !DeleteFileW(s.target.path.c_str())) {
+            continue;
+        }
+        s.replaced = false;
+    }
+}
+
+void NameTheUnrestored(const std::deque<FileSave>& saves, std::string& reason) {
+    for (const FileSave& s : saves) {
+        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
+    }
+}
+
+bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& reason) {
+    HANDLE file = CreateFileW(t.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = Reason(GetLastError()) + " while opening " + t.given;
+        return false;
+    }
+    if (!WriteAll(file, t.given, t.given, bytes, reason)) {
+        CloseHandle(file);
+        return false;
+    }
+    return CloseChecked(file, t.given, t.given, reason);
+}
+
+std::mutex& SaveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool SaveAll(std::span<const FileContents> files, std::string& reason, std::size_t& failed) {
+    failed = 0;
+    if (files.size() > kMaxFilesTogether) {
+        reason = "more than " + std::to_string(kMaxFilesTogether) + " files in one save";
+        return false;
+    }
+    // One save at a time: the cleanup slots and the console handler are the process's own.
+    const std::lock_guard<std::mutex> lock(SaveMutex());
+    const LeftoverCleanup cleanup;
+    // A deque never moves its elements, whose paths the cleanup slots point into.
+    std::deque<FileSave> saves;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        FileSave& s = saves.emplace_back();
+        s.bytes = files[k].bytes;
+        s.temp_slot = &g_leftovers[2 * k];
+        s.copy_slot = &g_leftovers[2 * k + 1];
+        failed = k;
+        if (!Resolve(files[k].path, s.target, reason)) return false;
+    }
+    std::optional<std::size_t> last_renamed;
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        if (saves[k].target.straight) continue;
+        failed = k;
+        if (!Prepare(saves[k], reason)) return false;
+        last_renamed = k;
+    }
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        if (!saves[k].target.straight) continue;
+        failed = k;
+        if (!WriteStraightThrough(saves[k].target, saves[k].bytes, reason)) return false;
+    }
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        FileSave& s = saves[k];
+        if (s.target.straight) continue;
+        failed = k;
+        bool renamed = false;
+        try {
+            if (s.target.exists && k != last_renamed) KeepCopy(s);
+            renamed = RenameOver(s, reason);
+        } catch (...) {
+            RollBack(saves);
+            throw;
+        }
+        if (!renamed) {
+            RollBack(saves);
+            NameTheUnrestored(saves, reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+// What identifies the file a path names, links followed: the volume and file index of an
+// existing file, or the full path of one yet to be created (names differ in case only on
+// systems that tell case apart, which Windows does not).
+struct FileKey {
+    DWORD volume = 0;
+    DWORD index_high = 0, index_low = 0;
+    std::wstring new_path;
+};
+
+bool SameKey(const FileKey& a, const FileKey& b) {
+    return a.volume == b.volume && a.index_high == b.index_high && a.index_low == b.index_low &&
+           CompareStringOrdinal(a.new_path.c_str(), static_cast<int>(a.new_path.size()),
+                                b.new_path.c_str(), static_cast<int>(b.new_path.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+std::optional<FileKey> KeyOf(std::string_view name) {
+    const std::wstring path = SystemPath(name);
+    if (path.empty()) return std::nullopt;
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return std::nullopt;
+        return FileKey{0, 0, 0, FullPath(path)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    return FileKey{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, {}};
+}
+
+}  // namespace
+
+bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
+                        std::size_t* failed) {
+    std::string reason;
+    std::size_t at = 0;
+    if (SaveAll(files, reason, at)) return true;
+    if (error) *error = reason;
+    if (failed) *failed = at;
+    return false;
+}
+
+bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
+    const FileContents file{path, bytes};
+    return WriteFilesTogether({&file, 1}, error, nullptr);
+}
+
+bool WritesStraightThrough(std::string_view name) {
+    const std::wstring path = SystemPath(name);
+    return !path.empty() && IsDevicePath(FullPath(path));
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    const std::optional<FileKey> ka = KeyOf(a);
+    const std::optional<FileKey> kb = KeyOf(b);
+    return ka && kb && SameKey(*ka, *kb);
+}
+
+}  // namespace g513::platform
