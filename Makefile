@@ -8,20 +8,26 @@ JOBS ?= 2
 
 DEMO := $(BUILD)/demo
 
-.PHONY: all build test test-sanitize fuzz demo bench windows test-windows clean
+.PHONY: all help build test test-sanitize fuzz demo bench windows test-windows clean
 
 all: build
 
-build:
+# Every target with the line after its "##".
+help:  ## list the targets
+	@echo "make TARGET, where TARGET is one of:"
+	@awk -F ':.*## ' '/^[a-z-]+:.*## / { printf "  %-14s %s\n", $$1, $$2 }' $(MAKEFILE_LIST)
+	@echo "Settings: BUILD=$(BUILD) JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS)"
+
+build:  ## configure and build everything (Release) into build/
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-test: build
+test: build  ## build everything and run every test
 	ctest --test-dir $(BUILD) --output-on-failure
 
 # The whole test suite (saved fuzz inputs included) under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any finding fails the run.
-test-sanitize:
+test-sanitize:  ## every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG513_SANITIZE=ON \
 		-DG513_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) --parallel $(JOBS)
@@ -29,25 +35,25 @@ test-sanitize:
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
 
 # Each libFuzzer harness for FUZZ_SECONDS on a copy of its saved corpus (needs clang).
-fuzz:
+fuzz:  ## each fuzz harness for FUZZ_SECONDS (needs clang)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DG513_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # g513.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/g513.exe.
-windows:
+windows:  ## cross-build build-windows/g513.exe for Windows (mingw-w64)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513
 
 # Runs g513.exe under wine on a virtual display; the dialog's screenshot is kept in
 # $(BUILD)/test-windows/.
-test-windows: windows
+test-windows: windows  ## run g513.exe under wine on a virtual display
 	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
-demo:
+demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill
 	rm -rf $(DEMO)
@@ -64,10 +70,10 @@ demo:
 	@echo "The picture (selection grey, new segments red): $(DEMO)/floor_plan.svg"
 
 # Benchmarks: run them on a quiet machine; each prints its own table.
-bench: build
+bench: build  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/reader_bench
 	$(BUILD)/bench/reemit_bench
 	$(BUILD)/bench/gapfill_bench
 
-clean:
+clean:  ## remove every build folder
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
