@@ -1,10 +1,13 @@
 // Whole runs of the program as the host starts it: g513 copied into a folder beside an exchange
 // file, answers piped on its standard input, the folder's files checked byte for byte.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_texts.h"
 #include "app_test_support.h"
@@ -31,7 +34,8 @@ struct ProgramRun : ::testing::Test {
     std::string ExchangeFile() const { return folder.File("JWC_TEMP.TXT"); }
     std::string SettingsFile() const { return folder.File("g513.dat"); }
 
-    // Starts the program from another folder, as the host does, with `answers` on its input.
+    // Starts the program from another folder, as the host does, with `answers` on its input;
+    // returns its exit code.
     int Run(const std::string& answers) {
         WriteBytes(folder.File("answers"), answers);
         const std::string command = "cd / && '" + folder.File("g513") + "' <'" +
@@ -40,7 +44,7 @@ struct ProgramRun : ::testing::Test {
         const int status = std::system(command.c_str());
         out = ReadBytes(folder.File("out"));
         err = ReadBytes(folder.File("err"));
-        return status;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     static std::string Settings(const std::string& lines) { return std::string(kBom) + lines; }
 };
@@ -112,6 +116,53 @@ TEST_F(ProgramRun, MissingExchangeFileIsNotCreated) {
     Run("0.1\n1\n");
     EXPECT_NE(err.find(std::string(kMsgNoSelection)), std::string::npos) << err;
     EXPECT_FALSE(testing::Exists(ExchangeFile()));
+}
+
+// The terminal's last line and the exit code for each way a run can end.
+TEST_F(ProgramRun, EndsWithALineAndAnExitCodeThatSayWhatHappened) {
+    const std::string path = ExchangeFile();
+    struct Case {
+        const char* name;
+        std::optional<std::string> exchange;  // none: no exchange file
+        std::string answers;
+        int code;
+        std::string last_line;
+    };
+    const std::vector<Case> cases = {
+        {"written", kTwoLinesWithGap, "0.1\n1\n", 0, "1 gap segment written to " + path},
+        {"cancelled", kTwoLinesWithGap, "\x1b\n", 1, "cancelled; " + path + " left as it was"},
+        {"end of input", kTwoLinesWithGap, "0.1\n", 1, "cancelled; " + path + " left as it was"},
+        {"circles only", kCirclesOnly, "0.1\n1\n", 3,
+         std::string(kAppTitle) + ": " + std::string(kMsgNoSelection)},
+        {"missing", std::nullopt, "0.1\n1\n", 4,
+         "nothing written; cannot read " + path + ": no such file"},
+        {"missing, cancelled", std::nullopt, "\x1b\n", 1, "cancelled; " + path + " left as it was"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.exchange) WriteBytes(path, *c.exchange);
+        EXPECT_EQ(Run(c.answers), c.code);
+        EXPECT_TRUE(err.ends_with("\n" + c.last_line + "\n") || err == c.last_line + "\n") << err;
+        if (c.code != 0 && c.exchange) {
+            EXPECT_EQ(ReadBytes(path), *c.exchange);
+        }
+    }
+}
+
+// Said before the first question: the user need not type bounds to learn that there is nothing
+// to work on.
+TEST_F(ProgramRun, MissingExchangeFileIsNamedBeforeAnyBoundIsAsked) {
+    WriteBytes(folder.File("answers"), "\x1b\n");
+    const std::string command = "cd / && '" + folder.File("g513") + "' <'" +
+                                folder.File("answers") + "' >'" + folder.File("both") + "' 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    const std::string both = ReadBytes(folder.File("both"));
+    EXPECT_EQ(both.rfind("cannot read " + ExchangeFile() + ": no such file\n", 0), 0u) << both;
+
+    std::filesystem::create_directory(ExchangeFile());
+    Run("\x1b\n");
+    EXPECT_EQ(err.rfind("cannot read " + ExchangeFile() + ": it is a folder\n", 0), 0u) << err;
 }
 
 TEST_F(ProgramRun, PositionFromTheSettingsIsWrittenBackUnchanged) {

@@ -98,6 +98,18 @@ TEST(ReadSettings, FurtherLinesAreIgnored) {
     EXPECT_EQ(ReadFrom("1\r\n2\r\n3\r\n4\r\n5\r\n").ll2, 4);
 }
 
+// Whatever is put in the file's place, no more than its first 64 KiB are read: here the third
+// line's number lies beyond them, behind leading blanks, and the fourth line is never reached.
+TEST(ReadSettings, OnlyTheFirst64KiBAreRead) {
+    const std::string blanks(64 * 1024, ' ');
+    const DialogSettings settings = ReadFrom("200\r\n300\r\n" + blanks + "0.25\r\n3\r\n");
+    EXPECT_EQ(settings.left, 200);
+    EXPECT_EQ(settings.top, 300);
+    EXPECT_EQ(settings.ll1, 0);
+    EXPECT_EQ(settings.ll2, 1);
+    EXPECT_EQ(ReadFrom("200\r\n300\r\n" + blanks.substr(100) + "0.25\r\n3\r\n").ll1, 0.25);
+}
+
 TEST(WriteSettings, WritesFourLinesInUtf8WithItsMark) {
     ScratchFolder folder;
     const std::string path = folder.File("g513.dat");

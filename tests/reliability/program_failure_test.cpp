@@ -4,11 +4,14 @@
 // about the settings file is ever shown.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/dialog_view.h"
 #include "app/form.h"
+#include "app/terminal_view.h"
 #include "platform/fault_injection.h"
 #include "scratch_folder.h"
 #include "unprivileged.h"
@@ -109,6 +112,26 @@ TEST_F(ProgramFiles, FailedResponseLeavesNoExchangeFileAndSaysSo) {
         EXPECT_EQ(Entries(), std::vector<std::string>{"g513.dat"});
         EXPECT_EQ(Contents(Settings()), kNewSettings);
     }
+}
+
+// On the terminal the same failure ends the run with the reason and exit code 4.
+TEST_F(ProgramFiles, TerminalRunWhoseResponseCannotBeSavedEndsWithFour) {
+    Write("JWC_TEMP.TXT", kHostFile);
+    WriteFault diskFull;
+    diskFull.step = WriteStep::write;
+    diskFull.target_ending = "JWC_TEMP.TXT";
+    const ScopedWriteFault fault(diskFull);
+    std::istringstream in("0.1\n1\n");
+    std::ostringstream out, err;
+    app::TerminalView view(in, out, err);
+    TForm1 form(view, PathOf("g513"));
+    view.Run(form);
+    EXPECT_EQ(view.ReportEnd(form.Outcome(), form.ExchangeFile()), app::kExitFile);
+    const std::string last = "nothing written; cannot write " + Exchange() + ": " +
+                             std::strerror(ENOSPC) + " while writing ";
+    EXPECT_NE(err.str().find("\n" + last), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().ends_with("; the old file was removed\n")) << err.str();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"g513.dat"});
 }
 
 // A settings file that cannot be written completely is not left at all, so the next run
