@@ -14,8 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,6 +22,7 @@
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/posix_detail.h"
+#include "platform/save_order.h"
 
 namespace g513::platform {
 
@@ -397,34 +396,21 @@ bool RenameOver(FileSave& s, std::string& reason) {
     return true;
 }
 
-// Gives the targets replaced before a failure their old contents back, or removes them where
-// there was none. Allocates nothing, so that it also serves when memory ran out.
-void RollBack(std::deque<FileSave>& saves) {
-    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
-        FileSave& s = *it;
-        if (!s.replaced) continue;
-        if (!s.copy.empty()) {
-            if (rename(s.copy.c_str(), s.target.path.c_str()) != 0) continue;
-            *s.copy_slot = nullptr;
-            s.copy.clear();
-        } else if (s.target.exists || unlink(s.target.path.c_str()) != 0) {
-            continue;
-        }
-        s.replaced = false;
-    }
-}
-
-void NameTheUnrestored(const std::deque<FileSave>& saves, std::string& reason) {
-    for (const FileSave& s : saves) {
-        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
-    }
-}
-
 // Makes the renames themselves durable; a folder that cannot be synced leaves the files
 // written all the same, so a failure here is not one of the save.
-void SyncFolder(const std::string& target) noexcept {
+bool Restore(FileSave& s) {
+    if (!s.copy.empty()) {
+        if (rename(s.copy.c_str(), s.target.path.c_str()) != 0) return false;
+        *s.copy_slot = nullptr;
+        s.copy.clear();
+        return true;
+    }
+    return !s.target.exists && unlink(s.target.path.c_str()) == 0;
+}
+
+void SyncFolder(const FileSave& s) noexcept {
     try {
-        const std::string folder = FolderOf(target).empty() ? "." : FolderOf(target);
+        const std::string folder = FolderOf(s.target.path).empty() ? "." : FolderOf(s.target.path);
         const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         fsync(fd);
@@ -464,7 +450,10 @@ int OpenStraightThrough(const Target& t) {
     return fd;
 }
 
-bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& reason) {
+bool WriteStraightThrough(FileSave& s, std::string& reason) {
+    const BrokenPipeAsError broken_pipe;
+    const Target& t = s.target;
+    const std::string_view bytes = s.bytes;
     int fd = OpenStraightThrough(t);
     if (fd < 0) {
         reason = errno == ENXIO && S_ISFIFO(t.st.st_mode)
@@ -477,69 +466,6 @@ bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& 
         return false;
     }
     return CloseChecked(fd, t.given, t.given, reason);
-}
-
-std::mutex& SaveMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool SaveAll(std::span<const FileContents> files, std::string& reason, std::size_t& failed) {
-    failed = 0;
-    if (files.size() > kMaxFilesTogether) {
-        reason = "more than " + std::to_string(kMaxFilesTogether) + " files in one save";
-        return false;
-    }
-    // One save at a time: the cleanup slots and the signal actions are the process's own.
-    const std::lock_guard<std::mutex> lock(SaveMutex());
-    const LeftoverCleanup cleanup;
-    // A deque never moves its elements, whose paths the cleanup slots point into.
-    std::deque<FileSave> saves;
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        FileSave& s = saves.emplace_back();
-        s.bytes = files[k].bytes;
-        s.temp_slot = &g_leftovers[2 * k];
-        s.copy_slot = &g_leftovers[2 * k + 1];
-        failed = k;
-        if (!Resolve(files[k].path, s.target, reason)) return false;
-    }
-    std::optional<std::size_t> last_renamed;
-    for (std::size_t k = 0; k < saves.size(); ++k) {
-        if (saves[k].target.straight) continue;
-        failed = k;
-        if (!Prepare(saves[k], reason)) return false;
-        last_renamed = k;
-    }
-    {
-        const BrokenPipeAsError broken_pipe;
-        for (std::size_t k = 0; k < saves.size(); ++k) {
-            if (!saves[k].target.straight) continue;
-            failed = k;
-            if (!WriteStraightThrough(saves[k].target, saves[k].bytes, reason)) return false;
-        }
-    }
-    for (std::size_t k = 0; k < saves.size(); ++k) {
-        FileSave& s = saves[k];
-        if (s.target.straight) continue;
-        failed = k;
-        bool renamed = false;
-        try {
-            if (s.target.exists && k != last_renamed) KeepCopy(s);
-            renamed = RenameOver(s, reason);
-        } catch (...) {
-            RollBack(saves);
-            throw;
-        }
-        if (!renamed) {
-            RollBack(saves);
-            NameTheUnrestored(saves, reason);
-            return false;
-        }
-    }
-    for (const FileSave& s : saves) {
-        if (!s.target.straight) SyncFolder(s.target.path);
-    }
-    return true;
 }
 
 // What identifies the file a path names, links followed: the device and inode of an existing
@@ -566,19 +492,10 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 
 }  // namespace
 
-bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
-                        std::size_t* failed) {
-    std::string reason;
-    std::size_t at = 0;
-    if (SaveAll(files, reason, at)) return true;
-    if (error) *error = reason;
-    if (failed) *failed = at;
-    return false;
-}
-
-bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
-    const FileContents file{path, bytes};
-    return WriteFilesTogether({&file, 1}, error, nullptr);
+bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
+                                  std::size_t& failed) {
+    const LeftoverCleanup cleanup;
+    return ResolveAndReplace<FileSave>(files, g_leftovers, reason, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {

@@ -7,15 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <deque>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "platform/save_order.h"
 #include "platform/win32_detail.h"
 
 namespace g513::platform {
@@ -341,36 +339,28 @@ bool RenameOver(FileSave& s, std::string& reason) {
     return true;
 }
 
-// Gives the targets replaced before a failure their old contents back, or removes them where
-// there was none. Allocates nothing, so that it also serves when memory ran out.
-void RollBack(std::deque<FileSave>& saves) {
-    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
-        FileSave& s = *it;
-        if (!s.replaced) continue;
-        if (!s.copy.empty()) {
-            if (s.target.attributes & FILE_ATTRIBUTE_READONLY) {
-                SetFileAttributesW(s.target.path.c_str(),
-                                   s.target.attributes & ~FILE_ATTRIBUTE_READONLY);
-            }
-            if (!MoveFileExW(s.copy.c_str(), s.target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-                continue;
-            }
-            *s.copy_slot = nullptr;
-            s.copy.clear();
-        } else if (s.target.exists || !DeleteFileW(s.target.path.c_str())) {
-            continue;
+bool Restore(FileSave& s) {
+    if (!s.copy.empty()) {
+        if (s.target.attributes & FILE_ATTRIBUTE_READONLY) {
+            SetFileAttributesW(s.target.path.c_str(),
+                               s.target.attributes & ~FILE_ATTRIBUTE_READONLY);
         }
-        s.replaced = false;
+        if (!MoveFileExW(s.copy.c_str(), s.target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return false;
+        }
+        *s.copy_slot = nullptr;
+        s.copy.clear();
+        return true;
     }
+    return !s.target.exists && DeleteFileW(s.target.path.c_str());
 }
 
-void NameTheUnrestored(const std::deque<FileSave>& saves, std::string& reason) {
-    for (const FileSave& s : saves) {
-        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
-    }
-}
+// The moves are made with MOVEFILE_WRITE_THROUGH, which leaves nothing to sync.
+void SyncFolder(const FileSave&) noexcept {}
 
-bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& reason) {
+bool WriteStraightThrough(FileSave& s, std::string& reason) {
+    const Target& t = s.target;
+    const std::string_view bytes = s.bytes;
     HANDLE file = CreateFileW(t.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -382,63 +372,6 @@ bool WriteStraightThrough(const Target& t, std::string_view bytes, std::string& 
         return false;
     }
     return CloseChecked(file, t.given, t.given, reason);
-}
-
-std::mutex& SaveMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool SaveAll(std::span<const FileContents> files, std::string& reason, std::size_t& failed) {
-    failed = 0;
-    if (files.size() > kMaxFilesTogether) {
-        reason = "more than " + std::to_string(kMaxFilesTogether) + " files in one save";
-        return false;
-    }
-    // One save at a time: the cleanup slots and the console handler are the process's own.
-    const std::lock_guard<std::mutex> lock(SaveMutex());
-    const LeftoverCleanup cleanup;
-    // A deque never moves its elements, whose paths the cleanup slots point into.
-    std::deque<FileSave> saves;
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        FileSave& s = saves.emplace_back();
-        s.bytes = files[k].bytes;
-        s.temp_slot = &g_leftovers[2 * k];
-        s.copy_slot = &g_leftovers[2 * k + 1];
-        failed = k;
-        if (!Resolve(files[k].path, s.target, reason)) return false;
-    }
-    std::optional<std::size_t> last_renamed;
-    for (std::size_t k = 0; k < saves.size(); ++k) {
-        if (saves[k].target.straight) continue;
-        failed = k;
-        if (!Prepare(saves[k], reason)) return false;
-        last_renamed = k;
-    }
-    for (std::size_t k = 0; k < saves.size(); ++k) {
-        if (!saves[k].target.straight) continue;
-        failed = k;
-        if (!WriteStraightThrough(saves[k].target, saves[k].bytes, reason)) return false;
-    }
-    for (std::size_t k = 0; k < saves.size(); ++k) {
-        FileSave& s = saves[k];
-        if (s.target.straight) continue;
-        failed = k;
-        bool renamed = false;
-        try {
-            if (s.target.exists && k != last_renamed) KeepCopy(s);
-            renamed = RenameOver(s, reason);
-        } catch (...) {
-            RollBack(saves);
-            throw;
-        }
-        if (!renamed) {
-            RollBack(saves);
-            NameTheUnrestored(saves, reason);
-            return false;
-        }
-    }
-    return true;
 }
 
 // What identifies the file a path names, links followed: the volume and file index of an
@@ -477,19 +410,10 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 
 }  // namespace
 
-bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
-                        std::size_t* failed) {
-    std::string reason;
-    std::size_t at = 0;
-    if (SaveAll(files, reason, at)) return true;
-    if (error) *error = reason;
-    if (failed) *failed = at;
-    return false;
-}
-
-bool WriteFileAtomically(std::string_view path, std::string_view bytes, std::string* error) {
-    const FileContents file{path, bytes};
-    return WriteFilesTogether({&file, 1}, error, nullptr);
+bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
+                                  std::size_t& failed) {
+    const LeftoverCleanup cleanup;
+    return ResolveAndReplace<FileSave>(files, g_leftovers, reason, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {

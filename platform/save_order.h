@@ -1,0 +1,108 @@
+// The order of a save of several files, the same on every system: every temporary file is
+// complete before anything reaches a target; then the devices and pipes are written; then the
+// temporary files are renamed over their targets, and should a rename fail, the targets renamed
+// before get their old contents back. Each system's save supplies the steps for its own
+// `FileSave` (found by argument-dependent lookup):
+//   bool Prepare(FileSave&, std::string& reason)     the complete, closed temporary file
+//   bool WriteStraightThrough(FileSave&, std::string& reason)
+//   void KeepCopy(FileSave&)                          a second name of the file to be replaced
+//   bool RenameOver(FileSave&, std::string& reason)   sets `replaced`
+//   bool Restore(FileSave&)                           undoes a rename; allocates nothing
+//   void SyncFolder(const FileSave&) noexcept
+//   bool Resolve(std::string_view path, Target&, std::string& reason)
+// and a FileSave has the fields `target` (its Target), `bytes`, `temp_slot`, `copy_slot` and
+// `replaced`, and a Target `given`, `exists` and `straight`.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace g513::platform::save_order {
+
+// Each system's save of `files` (at most kMaxFilesTogether, one save at a time): resolves the
+// targets, keeps its leftovers from outliving a process ended meanwhile, and runs
+// ReplaceTogether.
+bool SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
+                      std::size_t& failed);
+
+// Undoes the renames done so far, the last first; a target that cannot be restored keeps
+// `replaced`. Allocates nothing, so that it also serves when memory ran out.
+template <class Saves>
+void RollBack(Saves& saves) {
+    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
+        if (it->replaced && Restore(*it)) it->replaced = false;
+    }
+}
+
+template <class Saves>
+void NameTheUnrestored(const Saves& saves, std::string& reason) {
+    for (const auto& s : saves) {
+        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
+    }
+}
+
+// Writes every resolved target of `saves`; on failure `failed` is the index of the target
+// whose step failed and `reason` says why.
+template <class Saves>
+bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
+    std::optional<std::size_t> last_renamed;
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        if (saves[k].target.straight) continue;
+        failed = k;
+        if (!Prepare(saves[k], reason)) return false;
+        last_renamed = k;
+    }
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        if (!saves[k].target.straight) continue;
+        failed = k;
+        if (!WriteStraightThrough(saves[k], reason)) return false;
+    }
+    for (std::size_t k = 0; k < saves.size(); ++k) {
+        auto& s = saves[k];
+        if (s.target.straight) continue;
+        failed = k;
+        bool renamed = false;
+        try {
+            // The last target renamed needs no way back: nothing can fail after it.
+            if (s.target.exists && k != last_renamed) KeepCopy(s);
+            renamed = RenameOver(s, reason);
+        } catch (...) {
+            RollBack(saves);
+            throw;
+        }
+        if (!renamed) {
+            RollBack(saves);
+            NameTheUnrestored(saves, reason);
+            return false;
+        }
+    }
+    for (const auto& s : saves) {
+        if (!s.target.straight) SyncFolder(s);
+    }
+    return true;
+}
+
+// Resolves every target of `files` into a FileSave of its own, with two of the cleanup `slots`
+// each, and replaces them together.
+template <class FileSave, class Slots>
+bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::string& reason,
+                       std::size_t& failed) {
+    // A deque never moves its elements, whose paths the cleanup slots point into.
+    std::deque<FileSave> saves;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        FileSave& s = saves.emplace_back();
+        s.bytes = files[k].bytes;
+        s.temp_slot = &slots[2 * k];
+        s.copy_slot = &slots[2 * k + 1];
+        failed = k;
+        if (!Resolve(files[k].path, s.target, reason)) return false;
+    }
+    return ReplaceTogether(saves, reason, failed);
+}
+
+}  // namespace g513::platform::save_order
