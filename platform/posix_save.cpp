@@ -396,8 +396,8 @@ bool RenameOver(FileSave& s, std::string& reason) {
     return true;
 }
 
-// Makes the renames themselves durable; a folder that cannot be synced leaves the files
-// written all the same, so a failure here is not one of the save.
+// Undoes the rename over the target: the old contents back from their second name, or the file
+// removed where there was none.
 bool Restore(FileSave& s) {
     if (!s.copy.empty()) {
         if (rename(s.copy.c_str(), s.target.path.c_str()) != 0) return false;
@@ -408,6 +408,8 @@ bool Restore(FileSave& s) {
     return !s.target.exists && unlink(s.target.path.c_str()) == 0;
 }
 
+// Makes the renames themselves durable; a folder that cannot be synced leaves the files
+// written all the same, so a failure here is not one of the save.
 void SyncFolder(const FileSave& s) noexcept {
     try {
         const std::string folder = FolderOf(s.target.path).empty() ? "." : FolderOf(s.target.path);

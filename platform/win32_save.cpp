@@ -339,6 +339,8 @@ bool RenameOver(FileSave& s, std::string& reason) {
     return true;
 }
 
+// Undoes the move over the target: the old contents back from their second name, or the file
+// removed where there was none.
 bool Restore(FileSave& s) {
     if (!s.copy.empty()) {
         if (s.target.attributes & FILE_ATTRIBUTE_READONLY) {
