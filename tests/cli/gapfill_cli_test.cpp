@@ -15,7 +15,9 @@
 
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
+#ifndef _WIN32
 #include "reliability/unprivileged.h"
+#endif
 
 namespace g513 {
 namespace {
@@ -224,7 +226,9 @@ TEST_F(GapfillCommand, SpeaksOnlyEnglish) {
     }
 }
 
-// Reading FILE needs its permission; root has it always, so the check runs as another user.
+// Reading FILE needs its permission; root has it always, so the check runs as another user
+// (a POSIX check: the Windows build's tests skip it).
+#ifndef _WIN32
 TEST_F(GapfillCommand, UnreadableFileIsNamedWithTheSystemsReason) {
     WriteBytes(file, kTypicalDrawing);
     fs::permissions(file, fs::perms::none);
@@ -236,6 +240,7 @@ TEST_F(GapfillCommand, UnreadableFileIsNamedWithTheSystemsReason) {
     fs::permissions(file, fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(file), kTypicalDrawing);
 }
+#endif
 
 TEST_F(GapfillCommand, HelpNamesEveryOptionItsDefaultTheExitCodesAndExamples) {
     EXPECT_EQ(Run({"--help"}), 0);
