@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -209,13 +210,13 @@ bool Resolve(std::string_view name, Target& t, std::string& reason) {
             t.path = path;
             return true;
         }
-        char* real = realpath(path.c_str(), nullptr);
-        if (real == nullptr) {
+        const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+        if (!real) {
             reason = Reason(errno) + " while resolving " + t.given;
             return false;
         }
-        t.path = real;
-        std::free(real);
+        t.path = real.get();
         return true;
     }
     if (errno != ENOENT) {
