@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "geometry/math_kernels.h"
+
 namespace g513 {
 
 namespace {
@@ -39,12 +41,13 @@ double SharedPointDistanceBound(double x, double y, const Annulus& first, const 
     if (!(dc < 1e-4)) return 0;
     if (c_min > 1 + dc || c_max < -1 - dc) return std::numeric_limits<double>::infinity();
     const double eps = 2 * std::sqrt(dc) + 1e-9;
-    const double phi_lo = std::acos(std::clamp(c_max, -1.0, 1.0));
-    const double phi_hi = std::acos(std::clamp(c_min, -1.0, 1.0));
-    const double psi = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+    const double phi_lo = kernels::Acos(std::clamp(c_max, -1.0, 1.0));
+    const double phi_hi = kernels::Acos(std::clamp(c_min, -1.0, 1.0));
+    const double psi = std::fabs(kernels::Atan2(ux * vy - uy * vx, ux * vx + uy * vy));
     const double gap = std::max({0.0, phi_lo - psi, psi - phi_hi}) - eps;
     if (!(gap > 0)) return 0;
-    const double bound = 2 * std::sqrt(rho_x * a1) * std::sin(std::min(gap, std::numbers::pi) / 2);
+    const double bound =
+        2 * std::sqrt(rho_x * a1) * kernels::Sin(std::min(gap, std::numbers::pi) / 2);
     return bound * (1 - 1e-9);
 }
 

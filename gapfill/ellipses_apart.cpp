@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/math_kernels.h"
+
 namespace g513 {
 
 namespace {
@@ -24,20 +26,23 @@ struct MappedEllipse {
     double m00, m01, m10, m11;
 
     double NormAt(double s) const {
-        const double cs = std::cos(s), sn = std::sin(s);
-        return std::hypot(cx + m00 * cs + m01 * sn, cy + m10 * cs + m11 * sn);
+        double sn, cs;
+        kernels::SinCos(s, sn, cs);
+        return kernels::Hypot(cx + m00 * cs + m01 * sn, cy + m10 * cs + m11 * sn);
     }
     double Lipschitz() const { return std::sqrt(m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11); }
 };
 
 MappedEllipse MapIntoUnitFrame(const TiltedEllipse& first, const TiltedEllipse& second) {
     // Undo the first tilt, then scale its semi-axes to 1.
-    const double c1 = std::cos(first.tilt), s1 = std::sin(first.tilt);
+    double s1, c1;
+    kernels::SinCos(first.tilt, s1, c1);
     const double sx = 1 / first.r, sy = 1 / (first.r * first.he);
     const double dx = second.cx - first.cx, dy = second.cy - first.cy;
     // R(-a1) R(a2) = R(a2 - a1), applied to diag(r2, r2 he2); from each tilt's own cosine and
     // sine, since a2 - a1 would lose the turn's last digits for tilts of many turns.
-    const double c2 = std::cos(second.tilt), s2 = std::sin(second.tilt);
+    double s2, c2;
+    kernels::SinCos(second.tilt, s2, c2);
     const double c = c2 * c1 + s2 * s1, s = s2 * c1 - c2 * s1;
     const double ax = second.r, ay = second.r * second.he;
     return {sx * (c1 * dx + s1 * dy),
@@ -61,7 +66,7 @@ bool EllipsesApart(const TiltedEllipse& first, const TiltedEllipse& second) {
     const double eta = required / (first.r * std::min(1.0, first.he));
     const MappedEllipse g = MapIntoUnitFrame(first, second);
     const double lipschitz = g.Lipschitz();
-    const double rounding = 1e-12 * (1 + std::hypot(g.cx, g.cy) + lipschitz);
+    const double rounding = 1e-12 * (1 + kernels::Hypot(g.cx, g.cy) + lipschitz);
     if (!std::isfinite(eta) || !std::isfinite(lipschitz) || !std::isfinite(rounding)) return false;
 
     const bool outside = g.NormAt(0) > 1;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/math_kernels.h"
 #include "geometry/plane.h"
 
 namespace g513 {
@@ -88,8 +89,7 @@ struct CoarseAngles {
     CoarseAngles() {
         double t = -kCoarseStep;
         for (int i = 0; i < kCoarseSamples; ++i) {
-            cos_t[i] = std::cos(t);
-            sin_t[i] = std::sin(t);
+            kernels::SinCos(t, sin_t[i], cos_t[i]);
             t += kCoarseStep;
         }
     }
@@ -145,10 +145,10 @@ class FarFromOther {
     FarFromOther(const Ellipse& scanned, const Ellipse& other)
         : scanned_(scanned),
           other_(other),
-          cos_scanned_(std::cos(scanned.ka)),
-          sin_scanned_(std::sin(scanned.ka)),
-          cos_other_(std::cos(other.ka)),
-          sin_other_(std::sin(other.ka)),
+          cos_scanned_(kernels::Cos(scanned.ka)),
+          sin_scanned_(kernels::Sin(scanned.ka)),
+          cos_other_(kernels::Cos(other.ka)),
+          sin_other_(kernels::Sin(other.ka)),
           speed_(scanned.r * std::max(1.0, scanned.he)),
           smaller_axis_(other.r * std::min(1.0, other.he)) {
         const double scale = 1 + std::fabs(scanned.cx) + std::fabs(scanned.cy) +
@@ -158,13 +158,15 @@ class FarFromOther {
     }
 
     bool Around(double t, double reach) const {
-        const double ux = scanned_.r * std::cos(t), uy = scanned_.r * scanned_.he * std::sin(t);
+        double sin_t, cos_t;
+        kernels::SinCos(t, sin_t, cos_t);
+        const double ux = scanned_.r * cos_t, uy = scanned_.r * scanned_.he * sin_t;
         const double px = scanned_.cx + cos_scanned_ * ux - sin_scanned_ * uy;
         const double py = scanned_.cy + sin_scanned_ * ux + cos_scanned_ * uy;
         const double dx = px - other_.cx, dy = py - other_.cy;
         const double qx = (cos_other_ * dx + sin_other_ * dy) / other_.r;
         const double qy = (-sin_other_ * dx + cos_other_ * dy) / (other_.r * other_.he);
-        const double gap = smaller_axis_ * std::fabs(std::hypot(qx, qy) - 1);
+        const double gap = smaller_axis_ * std::fabs(kernels::Hypot(qx, qy) - 1);
         return gap - speed_ * reach > required_;  // false for NaN
     }
 
@@ -203,8 +205,10 @@ void RefineMinima(const EllipseDistanceScan& scan, const FarFromOther* far,
 }
 
 void PointOfScanned(const Ellipse& e, double an, double& x, double& y) {
-    x = e.r * std::cos(an);
-    y = e.r * e.he * std::sin(an);
+    double sin_an, cos_an;
+    kernels::SinCos(an, sin_an, cos_an);
+    x = e.r * cos_an;
+    y = e.r * e.he * sin_an;
     if (std::fabs(e.ka) > 1e-14) RotatePoint(x, y, 0, 0, e.ka, x, y);
     x = x + e.cx;
     y = y + e.cy;
@@ -227,8 +231,10 @@ bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2) {
 
 double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
                             double cx2, double cy2, double r2, double he2, double ka2) {
-    double x = r1 * std::cos(t);
-    double y = r1 * he1 * std::sin(t);
+    double sin_t, cos_t;
+    kernels::SinCos(t, sin_t, cos_t);
+    double x = r1 * cos_t;
+    double y = r1 * he1 * sin_t;
     if (std::fabs(ka1) > kSameTolerance) RotatePoint(x, y, 0, 0, ka1, x, y);
     x = x + cx1;
     y = y + cy1;
@@ -236,8 +242,10 @@ double EllipsePointDistance(double t, double cx1, double cy1, double r1, double 
     const double dx = x - cx2;
     const double dy = y - cy2;
     const double u = VectorAngle(dx, dy / he2);
-    const double ex = r2 * std::cos(u);
-    const double ey = r2 * he2 * std::sin(u);
+    double sin_u, cos_u;
+    kernels::SinCos(u, sin_u, cos_u);
+    const double ex = r2 * cos_u;
+    const double ey = r2 * he2 * sin_u;
     return Distance(dx, dy, ex, ey);
 }
 
@@ -253,10 +261,10 @@ EllipseDistanceScan::EllipseDistanceScan(double cx1, double cy1, double r1, doub
       he2_(he2),
       turn1_(std::fabs(ka1) > kSameTolerance),
       turn2_(std::fabs(ka2) > kSameTolerance),
-      cos1_(std::cos(ka1)),
-      sin1_(std::sin(ka1)),
-      cos2_(std::cos(-ka2)),
-      sin2_(std::sin(-ka2)) {}
+      cos1_(kernels::Cos(ka1)),
+      sin1_(kernels::Sin(ka1)),
+      cos2_(kernels::Cos(-ka2)),
+      sin2_(kernels::Sin(-ka2)) {}
 
 double EllipseDistanceScan::At(double t) const {
     double out = 0;
@@ -297,25 +305,23 @@ void EllipseDistanceScan::AtEach(const double* t, int n, double* out) const {
     double cos_t[kBatch], sin_t[kBatch];
     for (int start = 0; start < n; start += kBatch) {
         const int m = std::min(kBatch, n - start);
-        for (int i = 0; i < m; ++i) {
-            cos_t[i] = std::cos(t[start + i]);
-            sin_t[i] = std::sin(t[start + i]);
-        }
+        kernels::SinCosEach(t + start, m, sin_t, cos_t);
         AtEachAngle(cos_t, sin_t, m, out + start);
     }
 }
 
 void EllipseDistanceScan::AtEachAngle(const double* cos_t, const double* sin_t, int n,
                                       double* out) const {
-    double dx[kBatch], dy[kBatch], cos_u[kBatch], sin_u[kBatch];
+    double dx[kBatch], dy[kBatch], w[kBatch], u[kBatch], cos_u[kBatch], sin_u[kBatch];
     for (int start = 0; start < n; start += kBatch) {
         const int m = std::min(kBatch, n - start);
-        for (int i = 0; i < m; ++i) Relative(cos_t[start + i], sin_t[start + i], dx[i], dy[i]);
         for (int i = 0; i < m; ++i) {
-            const double u = VectorAngle(dx[i], dy[i] / he2_);
-            cos_u[i] = std::cos(u);
-            sin_u[i] = std::sin(u);
+            Relative(cos_t[start + i], sin_t[start + i], dx[i], dy[i]);
+            w[i] = dy[i] / he2_;
         }
+        kernels::Atan2Each(w, dx, m, u);
+        for (int i = 0; i < m; ++i) u[i] = VectorAngleOf(dx[i], w[i], u[i]);
+        kernels::SinCosEach(u, m, sin_u, cos_u);
         for (int i = 0; i < m; ++i) out[start + i] = DistanceFrom(dx[i], dy[i], cos_u[i], sin_u[i]);
     }
 }

@@ -26,9 +26,8 @@ class EllipseDistanceScan {
                         double cy2, double r2, double he2, double ka2);
     double At(double t) const;
     // out[i] = At(t[i]) for i < n, to the bit. The samples go through each stage of the
-    // distance together, so that the sine, cosine and arctangent calls of different samples,
-    // which do not wait for each other, overlap in the processor instead of running one
-    // sample's chain of calls after another's.
+    // distance together, so that their sines, cosines and arctangents are taken by the
+    // kernels' batch forms, several samples at once.
     void AtEach(const double* t, int n, double* out) const;
     // The same with cos(t[i]) and sin(t[i]) already known.
     void AtEachAngle(const double* cos_t, const double* sin_t, int n, double* out) const;

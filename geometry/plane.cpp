@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "geometry/math_kernels.h"
+
 namespace g513 {
 
 namespace {
@@ -28,11 +30,15 @@ double RotateYBy(double x, double y, double cx, double cy, double cos_a, double 
 }
 
 double RotateX(double x, double y, double cx, double cy, double a) {
-    return RotateXBy(x, y, cx, cy, std::cos(a), std::sin(a));
+    double sin_a, cos_a;
+    kernels::SinCos(a, sin_a, cos_a);
+    return RotateXBy(x, y, cx, cy, cos_a, sin_a);
 }
 
 double RotateY(double x, double y, double cx, double cy, double a) {
-    return RotateYBy(x, y, cx, cy, std::cos(a), std::sin(a));
+    double sin_a, cos_a;
+    kernels::SinCos(a, sin_a, cos_a);
+    return RotateYBy(x, y, cx, cy, cos_a, sin_a);
 }
 
 // Both coordinates come from the unturned point, also when the outputs are the inputs' variables.
@@ -48,8 +54,12 @@ void RotatePointDeg(double x, double y, double cx, double cy, double a, double& 
 }
 
 double VectorAngle(double dx, double dy) {
+    return VectorAngleOf(dx, dy, kernels::Atan2(dy, dx));
+}
+
+double VectorAngleOf(double dx, double dy, double atan2_dy_dx) {
     if (std::fabs(dx) < kNullVector && std::fabs(dy) < kNullVector) return 0;
-    double t = std::atan2(dy, dx);
+    double t = atan2_dy_dx;
     if (SameReal(t, 0)) return 0;
     if (t < 0) t += kFullTurn;
     return t;
@@ -77,8 +87,10 @@ void ArcPointAt(double cx, double cy, double r, double f, double t, double phi, 
     px = cx;
     py = cy;
     if (r <= kSameTolerance || f <= kSameTolerance) return;
-    const double x = cx + r * std::cos(phi * DegToRad);
-    const double y = cy + r * f * std::sin(phi * DegToRad);
+    double sin_phi, cos_phi;
+    kernels::SinCos(phi * DegToRad, sin_phi, cos_phi);
+    const double x = cx + r * cos_phi;
+    const double y = cy + r * f * sin_phi;
     RotatePointDeg(x, y, cx, cy, t, px, py);
 }
 
@@ -121,8 +133,8 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
         u = std::sqrt(s);
         count = 2;
     }
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
+    double sn, c;
+    kernels::SinCos(theta, sn, c);
     ax = cx + u * c - d * sn;
     ay = cy + u * sn + d * c;
     bx = cx - u * c - d * sn;

@@ -1,6 +1,7 @@
 // Plane geometry on points, segments, circles and flattened (elliptic), tilted circles.
 // The gap search's ties and bounds depend on the last bits of these results, so each routine
-// keeps its order of operations and its own 15-digit PI.
+// keeps its order of operations and its own 15-digit PI, and takes its sines, cosines and
+// arctangents from the program's own kernels (geometry/math_kernels.h).
 #pragma once
 
 namespace g513 {
@@ -13,7 +14,7 @@ inline constexpr double DegToRad = PI / 180;
 double RotateX(double x, double y, double cx, double cy, double a);
 double RotateY(double x, double y, double cx, double cy, double a);
 // The same turns with cos(a) and sin(a) given, for callers that turn many points by one angle:
-// RotateX(x, y, cx, cy, a) == RotateXBy(x, y, cx, cy, cos(a), sin(a)) to the bit.
+// RotateX(x, y, cx, cy, a) == RotateXBy(x, y, cx, cy, Cos(a), Sin(a)) to the bit (the kernels').
 double RotateXBy(double x, double y, double cx, double cy, double cos_a, double sin_a);
 double RotateYBy(double x, double y, double cx, double cy, double cos_a, double sin_a);
 void RotatePoint(double x, double y, double cx, double cy, double a, double& rx, double& ry);
@@ -21,6 +22,8 @@ void RotatePointDeg(double x, double y, double cx, double cy, double a, double& 
 
 // Direction of (dx, dy) in [0, 2 PI); 0 for a null vector and within 1e-10 of the +x axis.
 double VectorAngle(double dx, double dy);
+// The same with atan2(dy, dx) already known, for callers that take many arctangents at once.
+double VectorAngleOf(double dx, double dy, double atan2_dy_dx);
 // Angle folded into [0, 360); within 1e-10 of 0 or 360 gives 0; infinite or NaN gives 0.
 double NormalizeDeg(double a);
 double Distance(double x1, double y1, double x2, double y2);

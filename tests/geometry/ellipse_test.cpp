@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/math_kernels.h"
 #include "geometry/plane.h"
 
 namespace g513 {
@@ -113,8 +114,7 @@ TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
         double t = -0.08726646259971647;
         for (int i = 0; i < 74; ++i, t += 0.08726646259971647) {
             coarse_t[i] = t;
-            cos_t[i] = std::cos(t);
-            sin_t[i] = std::sin(t);
+            kernels::SinCos(t, sin_t[i], cos_t[i]);
         }
         scan.AtEachAngle(cos_t, sin_t, 74, coarse);
         for (int i = 0; i < 74; ++i) {
