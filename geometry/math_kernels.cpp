@@ -102,9 +102,10 @@ double PowerOfTwo(int e) {  // 2^e for a normal result
 
 // ---- the two lane types and the operations the kernels need on them ----
 
-using Mask1 = bool;
+// By masks, not a branch: the choices below depend on the data and are taken at random.
 double Select(bool m, double a, double b) {
-    return m ? a : b;
+    const uint64_t mask = uint64_t{0} - static_cast<uint64_t>(m);
+    return Bits((Bits(a) & mask) | (Bits(b) & ~mask));
 }
 double FlipSign(double v, uint64_t sign) {
     return Bits(Bits(v) ^ sign);
@@ -128,10 +129,10 @@ bool Greater(double a, double b) {
     return a > b;
 }
 double Max(double a, double b) {
-    return a > b ? a : b;
+    return Select(a > b, a, b);
 }
 double Min(double a, double b) {
-    return a > b ? b : a;
+    return Select(a > b, b, a);
 }
 // 2^(1023 - e) for the biased exponent e of v: scales a normal v below 2^1023 into [1, 2).
 // Callers cap v at 2^1022, since 2^-1023 is no normal double.
@@ -204,11 +205,6 @@ Pair Max(Pair a, Pair b) {
 Pair Min(Pair a, Pair b) {
     return Select(Greater(a, b), b, a);
 }
-Pair UnitScale(Pair v) {
-    const __m128i e =
-        _mm_and_si128(_mm_srli_epi64(_mm_castpd_si128(v.v), 52), _mm_set1_epi64x(0x7ff));
-    return _mm_castsi128_pd(_mm_slli_epi64(_mm_sub_epi64(_mm_set1_epi64x(2046), e), 52));
-}
 Pair TableAt(const double* table, PairBits index) {
     const int i0 = _mm_cvtsi128_si32(index.v) & 31;
     const int i1 = _mm_cvtsi128_si32(_mm_unpackhi_epi64(index.v, index.v)) & 31;
@@ -251,10 +247,11 @@ void TwoProduct(V a, V b, V& p, V& e) {
 
 // ---- sine and cosine ----
 
-// sin(x + y) for |x| <= pi/4 + 2^-20 and |y| within a few ulps of x.
+// sin(x + y) for |x| <= pi/4 + 2^-20 and |y| within a few ulps of x, given x^2 = zh + zl
+// exactly.
 template <class V>
-V SinKernel(V x, V y) {
-    const V z = x * x;
+V SinKernel(V x, V y, V zh) {
+    const V z = zh;
     const V w = z * z;
     const V r =
         V(kSin[1]) + z * (V(kSin[2]) + z * V(kSin[3])) + z * w * (V(kSin[4]) + z * V(kSin[5]));
@@ -262,23 +259,26 @@ V SinKernel(V x, V y) {
     return x - ((z * (V(0.5) * y - v * r) - y) - v * V(kSin[0]));
 }
 
-// cos(x + y) likewise; 1 - z/2 is split so that its rounding error is added back.
+// cos(x + y) likewise: 1 - x^2/2 from the exact square, with the rounding error of the
+// subtraction added back, so that the largest term is the only one rounded at full size.
 template <class V>
-V CosKernel(V x, V y) {
-    const V z = x * x;
+V CosKernel(V x, V y, V zh, V zl) {
+    const V z = zh;
     const V w = z * z;
     const V r = z * (V(kCos[0]) + z * (V(kCos[1]) + z * V(kCos[2]))) +
                 w * w * (V(kCos[3]) + z * (V(kCos[4]) + z * V(kCos[5])));
     const V hz = V(0.5) * z;
     const V one_minus = V(1.0) - hz;
-    return one_minus + (((V(1.0) - one_minus) - hz) + (z * r - x * y));
+    return one_minus + (((V(1.0) - one_minus) - hz) + (z * r - (x * y + V(0.5) * zl)));
 }
 
 // sin and cos of x = k pi/2 + (hi + lo), k's low bits in `k`: the quadrant swaps and negates.
 template <class V, class K>
 void Quadrant(V hi, V lo, K k, V& sin_x, V& cos_x) {
-    const V s = SinKernel(hi, lo);
-    const V c = CosKernel(hi, lo);
+    V zh, zl;
+    TwoProduct(hi, hi, zh, zl);
+    const V s = SinKernel(hi, lo, zh);
+    const V c = CosKernel(hi, lo, zh, zl);
     const auto swap = Odd(k);
     sin_x = FlipSign(Select(swap, c, s), QuarterSign(k));
     cos_x = FlipSign(Select(swap, s, c), QuarterSign(k + 1u));
@@ -394,37 +394,32 @@ void SinCosFar(double x, double& sin_x, double& cos_x) {
 
 // ---- arctangent ----
 
-// atan2(y, x) for finite y and x whose larger magnitude is normal and whose ratio, if not 0, is
-// at least 2^-60: the quotient q = n/d of the smaller by the larger magnitude is taken with its
-// rounding error (after scaling both into [1, 2), so the exact product cannot overflow);
-// atan(q) = atan(c) + atan((q - c) / (1 + q c)) with c = q rounded to sixteenths, the second
-// argument below 1/32 and also carried with its error; then pi/2, pi and the signs are applied
-// in double-double, rounded once at the end.
+// atan2(y, x) where the larger magnitude d lies in [2^-900, 2^900] and the smaller, n, is 0 or
+// at least 2^-60 d (every product below then stays clear of overflow and underflow):
+// atan(n/d) = atan(c) + atan(t), t = (n - c d) / (d + c n), with c the quotient n/d rounded to
+// sixteenths, so |t| <= 1/32. c has five bits, so c times each half of the split d is exact and
+// t's numerator is exact, however much it cancels; its denominator, at least d, is carried as
+// head and tail with c n rounded (which moves t by at most 2^-55 of itself), and t comes out as
+// head and tail too. pi/2, pi and the signs are then applied in double-double, rounded once at
+// the end.
 template <class V>
 V Atan2Regular(V y, V x) {
     const V ay = Abs(y), ax = Abs(x);
     const auto swapped = Greater(ay, ax);
-    const V scale = UnitScale(Min(Max(ay, ax), V(0x1p1022)));
-    const V n = Min(ay, ax) * scale, d = Max(ay, ax) * scale;
-    const V q = n / d;
-    V p, pe;
-    TwoProduct(q, d, p, pe);
-    const V q_lo = ((n - p) - pe) / d;
-
-    const V shifted = q * V(16.0) + V(kShifter);
-    const V i = shifted - V(kShifter);
-    const V c = i * V(0.0625);
+    const V n = Min(ay, ax), d = Max(ay, ax);
+    const V shifted = (n / d) * V(16.0) + V(kShifter);
+    const V c = (shifted - V(kShifter)) * V(0.0625);
+    V d_hi, d_lo;
+    Split(d, d_hi, d_lo);
     V nh, nl;
-    TwoSum(q - c, q_lo, nh, nl);
-    V qc, qce;
-    TwoProduct(q, c, qc, qce);
+    TwoSum(n - c * d_hi, -(c * d_lo), nh, nl);  // n - c d_hi is exact (Sterbenz)
     V dh, dl;
-    FastTwoSum(V(1.0), qc, dh, dl);
-    dl = dl + (qce + q_lo * c);
-    const V th = nh / dh;
+    TwoSum(d, c * n, dh, dl);
+    const V inverse = V(1.0) / dh;
+    const V th = nh * inverse;
     V tp, tpe;
     TwoProduct(th, dh, tp, tpe);
-    const V tl = (((nh - tp) - tpe) + nl - th * dl) / dh;
+    const V tl = (((nh - tp) - tpe) + (nl - th * dl)) * inverse;
     const V z = th * th;
     const V poly =
         th * z *
@@ -447,13 +442,12 @@ V Atan2Regular(V y, V x) {
 }
 
 constexpr double kSmallestRatio = 0x1p-60;
+constexpr double kLeastRegular = 0x1p-900, kMostRegular = 0x1p900;
 
 bool Atan2IsRegular(double y, double x) {
     const double ay = Abs(y), ax = Abs(x);
     const double d = Max(ay, ax), n = Min(ay, ax);
-    if (!(d >= 0x1p-1022 && d <= 0x1.fffffffffffffp1023)) return false;
-    const double ns = n * UnitScale(Min(d, 0x1p1022));
-    return ns == 0 || ns >= kSmallestRatio;
+    return d >= kLeastRegular && d <= kMostRegular && (n == 0 || n >= d * kSmallestRatio);
 }
 
 double Atan2Rare(double y, double x) {
@@ -472,14 +466,15 @@ double Atan2Rare(double y, double x) {
         }
         return FlipSign(theta, y_sign);
     }
-    const double d = Max(ay, ax);
-    if (d < 0x1p-1022) {  // both subnormal or zero
-        if (d == 0) return FlipSign(x_negative ? kPiHi : 0.0, y_sign);
-        return Atan2(y * 0x1p600, x * 0x1p600);
+    const double d = Max(ay, ax), n = Min(ay, ax);
+    if (d == 0) return FlipSign(x_negative ? kPiHi : 0.0, y_sign);
+    if (n == 0 || n >= d * kSmallestRatio) {  // d far out: scaled by a power of two, exactly
+        const double scale = d > kMostRegular ? 0x1p-600 : 0x1p600;
+        return Atan2(y * scale, x * scale);
     }
     // The smaller magnitude is a tiny fraction of the larger: atan(q) = q to far below an ulp,
     // and the division rounds q correctly, subnormal or not.
-    const double q = Min(ay, ax) / d;
+    const double q = n / d;
     double theta;
     if (ay > ax) {
         theta = x_negative ? kHalfPiHi + (kHalfPiLo + q) : kHalfPiHi + (kHalfPiLo - q);
@@ -579,14 +574,14 @@ void Atan2Each(const double* y, const double* x, int n, double* out) {
     for (; i + 2 <= n; i += 2) {
         const Pair vy = _mm_loadu_pd(y + i), vx = _mm_loadu_pd(x + i);
         _mm_storeu_pd(out + i, Atan2Regular(vy, vx).v);
-        // Rare lanes: the larger magnitude not normal and finite, or a ratio below 2^-60.
-        const Pair d = Max(Abs(vy), Abs(vx));
-        const Pair ns = Min(Abs(vy), Abs(vx)) * UnitScale(Min(d, 0x1p1022));
-        const __m128d normal = _mm_and_pd(_mm_cmpge_pd(d.v, _mm_set1_pd(0x1p-1022)),
-                                          _mm_cmple_pd(d.v, _mm_set1_pd(0x1.fffffffffffffp1023)));
-        const __m128d ratio = _mm_or_pd(_mm_cmpeq_pd(ns.v, _mm_setzero_pd()),
-                                        _mm_cmpge_pd(ns.v, _mm_set1_pd(kSmallestRatio)));
-        const int rare = _mm_movemask_pd(_mm_and_pd(normal, ratio)) ^ 3;
+        // Rare lanes: the larger magnitude beyond [2^-900, 2^900] (or NaN), or a ratio below
+        // 2^-60.
+        const Pair d = Max(Abs(vy), Abs(vx)), n = Min(Abs(vy), Abs(vx));
+        const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(d.v, _mm_set1_pd(kLeastRegular)),
+                                            _mm_cmple_pd(d.v, _mm_set1_pd(kMostRegular)));
+        const __m128d ratio = _mm_or_pd(_mm_cmpeq_pd(n.v, _mm_setzero_pd()),
+                                        _mm_cmpge_pd(n.v, (d * kSmallestRatio).v));
+        const int rare = _mm_movemask_pd(_mm_and_pd(in_range, ratio)) ^ 3;
         if (rare != 0) {
             for (int j = 0; j < 2; ++j) {
                 if (rare & (1 << j)) out[i + j] = Atan2Rare(y[i + j], x[i + j]);
