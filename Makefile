@@ -41,16 +41,22 @@ fuzz:  ## each fuzz harness for FUZZ_SECONDS (needs clang)
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# g513.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/g513.exe.
-windows:  ## cross-build build-windows/g513.exe for Windows (mingw-w64)
+# g513.exe and gapfill.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/.
+windows:  ## cross-build build-windows/g513.exe and gapfill.exe for Windows (mingw-w64)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513 gapfill
 
-# Runs g513.exe under wine on a virtual display; the dialog's screenshot is kept in
-# $(BUILD)/test-windows/.
-test-windows: windows  ## run g513.exe under wine on a virtual display
+# Runs g513.exe under wine on a virtual display (the dialog's screenshot is kept in
+# $(BUILD)/test-windows/), then the cross-built test programs under wine, and gapfill.exe
+# against the Linux gapfill on the same drawings.
+test-windows: windows  ## g513.exe, the cross-built tests and gapfill.exe against gapfill, under wine
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target geometry_tests gapfill_tests \
+		gapfill_index_tests
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill make_drawing
 	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
+	tests/cli/wine_suite.sh $(WINDOWS_BUILD) $(BUILD) $(BUILD)/test-windows/suite
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
 demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture

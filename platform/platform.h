@@ -13,6 +13,10 @@ namespace g513::platform {
 // Full path of the running program's own file.
 std::string OwnPath();
 
+// The arguments the program was started with, after its own name, in UTF-8. On Windows they are
+// taken from the wide command line, since `argv` holds them in the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
 // True when a file (not a folder) of that name exists; a symbolic link is judged by its target.
 bool FileThere(std::string_view name);
 

@@ -26,6 +26,10 @@ using posix::SystemPath;
 
 }  // namespace
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string OwnPath() {
     std::string path(256, '\0');
     for (;;) {

@@ -4,6 +4,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -98,6 +100,16 @@ using win32::SystemPath;
 using win32::Widen;
 
 }  // namespace
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    if (wide == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i], CP_UTF8));
+    LocalFree(wide);
+    return args;
+}
 
 std::string OwnPath() {
     std::wstring path(MAX_PATH, L'\0');

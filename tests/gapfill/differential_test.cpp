@@ -5,7 +5,6 @@
 // G513_DIFF_DRAWINGS=n runs n generated drawings instead of the default (for a larger sweep
 // outside the suite).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +38,7 @@ class Scratch {
         // Memory-backed when there is one: every pass saves its response, with a sync.
         const fs::path base =
             fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path_ = base / ("g513_diff_" + std::to_string(::getpid()) + "_" +
+        path_ = base / ("g513_diff_" + std::to_string(std::random_device()()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,9 +184,9 @@ std::vector<double> SpecialArguments() {
             0x1p52,
             0x1p53,
             0x1p1023,
-            M_PI_4,
-            M_PI_2,
-            M_PI,
+            (std::numbers::pi / 4),
+            (std::numbers::pi / 2),
+            std::numbers::pi,
             3.14159265358979,
             6.28318530717958};
 }

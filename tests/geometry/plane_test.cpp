@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace g513 {
 namespace {
@@ -15,7 +16,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Constants, OwnPiAndDegreeFactor) {
     EXPECT_EQ(PI, 3.14159265358979);
-    EXPECT_LT(PI, M_PI);
+    EXPECT_LT(PI, std::numbers::pi);
     EXPECT_EQ(DegToRad, 0.017453292519943278);
     EXPECT_EQ(2 * PI, 6.28318530717958);
 }
@@ -70,10 +71,10 @@ TEST(VectorAngle, FoldsIntoOneTurnWithItsOwnPi) {
         {-1, 0, 3.141592653589793},
         // atan2 gives -pi for -0, and the 15-digit full turn is added.
         {-1, -0.0, 3.141592653589787},
-        {0, 1, M_PI / 2},
-        {1, 1, M_PI / 4},
+        {0, 1, std::numbers::pi / 2},
+        {1, 1, std::numbers::pi / 4},
         {1e-14, 0, 0},
-        {0, 1e-14, M_PI / 2},
+        {0, 1e-14, std::numbers::pi / 2},
     };
     for (const Case& c : cases) EXPECT_EQ(VectorAngle(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
 }

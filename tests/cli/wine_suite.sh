@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Windows build tested like the Linux one, under wine: the cross-built test programs run,
+# and gapfill.exe and the Linux gapfill fill the same drawings (every corpus file at several
+# bounds, and generated drawings full of circles and flattened, tilted arcs), which must give
+# the same response and picture, byte for byte, and the same exit code.
+#
+# Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER
+set -euo pipefail
+
+windows=$(realpath "$1")
+linux=$(realpath "$2")
+out=$(mkdir -p "$3" && realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+corpus="$here/../fixtures/corpus"
+
+for tool in wine wineboot wineserver cmp; do
+    command -v "$tool" >/dev/null || { echo "wine_suite: $tool is missing" >&2; exit 2; }
+done
+for program in "$windows/gapfill.exe" "$linux/cli/gapfill" "$linux/bench/make_drawing"; do
+    [ -x "$program" ] || { echo "wine_suite: $program is not built" >&2; exit 2; }
+done
+
+export WINEPREFIX="$out/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+unset DISPLAY  # console programs only
+
+fail() {
+    echo "wine_suite: FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# One server for the whole suite, so each program starts in a fraction of a second.
+wineserver -p || fail "wineserver could not be started"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot -i did not finish"
+
+# The test programs, each as ctest would run it: a failing test fails the suite.
+shopt -s nullglob
+programs=("$windows"/tests/*/*_tests.exe)
+[ ${#programs[@]} -gt 0 ] || fail "no test programs in $windows/tests"
+for program in "${programs[@]}"; do
+    name=$(basename "$program" .exe)
+    if ! (cd "$(dirname "$program")" && timeout 1200 wine "$program" --gtest_brief=1 \
+        >"$out/$name.log" 2>&1); then
+        tail -n 40 "$out/$name.log" >&2
+        fail "$name under wine"
+    fi
+    echo "wine_suite: $name: $(grep -E '^\[  PASSED  \]' "$out/$name.log" || echo passed)"
+done
+
+# gapfill on both systems. $1 the drawing, $2 $3 the bounds, $4 a name for the outputs.
+work="$out/parity"
+rm -rf "$work"
+mkdir -p "$work"
+compared=0
+compare() {
+    local drawing=$1 min=$2 max=$3 name=$4
+    local status_linux=0 status_windows=0
+    "$linux/cli/gapfill" --quiet --min "$min" --max "$max" --svg "$work/$name.linux.svg" \
+        --output "$work/$name.linux.txt" "$drawing" || status_linux=$?
+    wine "$windows/gapfill.exe" --quiet --min "$min" --max "$max" --svg "$work/$name.windows.svg" \
+        --output "$work/$name.windows.txt" "$drawing" >/dev/null 2>&1 || status_windows=$?
+    [ "$status_linux" = "$status_windows" ] ||
+        fail "$name: exit code $status_linux on Linux, $status_windows under wine"
+    local kind
+    for kind in txt svg; do
+        if [ -e "$work/$name.linux.$kind" ] || [ -e "$work/$name.windows.$kind" ]; then
+            cmp -s "$work/$name.linux.$kind" "$work/$name.windows.$kind" ||
+                fail "$name: the .$kind outputs differ ($work/$name.*.$kind)"
+        fi
+    done
+    rm -f "$work/$name".*
+    compared=$((compared + 1))
+}
+
+bounds=("0.000001 1" "0.1 5" "1 50" "0.5 1000")
+for drawing in "$corpus"/*.txt; do
+    [ "$(basename "$drawing")" = README.md ] && continue
+    for pair in "${bounds[@]}"; do
+        read -r min max <<<"$pair"
+        compare "$drawing" "$min" "$max" "$(basename "$drawing" .txt)-$min-$max"
+    done
+done
+echo "wine_suite: corpus: $compared runs identical"
+
+before=$compared
+for seed in 1 2 3 4 5 6 7 8; do
+    "$linux/bench/make_drawing" "$seed" 300 200 300 "$work/generated-$seed.txt"
+    for pair in "0.000001 1" "0.5 20"; do
+        read -r min max <<<"$pair"
+        compare "$work/generated-$seed.txt" "$min" "$max" "generated-$seed-$min-$max"
+    done
+done
+"$linux/bench/make_drawing" 9 6000 1000 1500 "$work/generated-large.txt"
+compare "$work/generated-large.txt" 0.000001 1 generated-large
+echo "wine_suite: generated drawings: $((compared - before)) runs identical"
+echo "wine_suite: all passed"
