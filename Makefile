@@ -75,11 +75,14 @@ demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture
 	@echo "The 1.8 mm break in the left wall and the door openings are longer than 1 and stay open."
 	@echo "The picture (selection grey, new segments red): $(DEMO)/floor_plan.svg"
 
-# Benchmarks: run them on a quiet machine; each prints its own table.
-bench: build  ## the benchmarks (run them on a quiet machine)
+# Benchmarks: run them on a quiet machine; each prints its own table. The last compares
+# gapfill.exe under wine with the Linux gapfill.
+bench: build windows  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/reader_bench
 	$(BUILD)/bench/reemit_bench
+	$(BUILD)/bench/math_kernels_bench
 	$(BUILD)/bench/gapfill_bench
+	bench/wine_ratio.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:  ## remove every build folder
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
