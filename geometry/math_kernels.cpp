@@ -8,8 +8,9 @@
 //
 // Where the accuracy comes from: the reduced argument is carried as a head and a tail
 // (double-double), products and sums whose rounding matters are split exactly (Dekker's product
-// without fused multiply-add, Knuth's sum), and the one rounding that is not compensated is the
-// last addition, so the errors are about half an ulp plus the fits' 2^-58 and less.
+// without fused multiply-add, Knuth's sum), so that the last addition is the one rounding at full
+// size. What the other roundings add stays small: up to about 0.25 ulp in the sine's x^3 term,
+// far less elsewhere (see the header for the errors measured).
 #include "geometry/math_kernels.h"
 
 #include <bit>

@@ -4,16 +4,18 @@
 // platform's mathematical library (square roots are IEEE operations, correctly rounded
 // everywhere). Coefficients and constants come from math_kernels_fit.py beside the source.
 //
-// Accuracy, measured against correctly rounded values (tests/geometry/math_kernels_test.cpp):
-//   Sin, Cos, SinCos  every finite double; within 1 ulp (largest error seen about 0.52 ulp).
-//                     Arguments of 2^20 and beyond are reduced exactly modulo pi/2 with 2/pi to
-//                     1,280 bits. inf and NaN give NaN; Sin keeps the sign of a zero.
-//   Atan2(y, x)       every pair of doubles; within 1 ulp (largest seen about 0.51 ulp); zeros,
+// Accuracy, measured against correctly rounded values (tests/geometry/math_kernels_test.cpp;
+// largest errors seen over millions of arguments of every range):
+//   Sin, Cos, SinCos  every finite double; within 1 ulp (largest seen 0.73 ulp). Arguments of
+//                     2^20 and beyond are reduced exactly modulo pi/2 with 2/pi to 1,280 bits.
+//                     inf and NaN give NaN; Sin keeps the sign of a zero.
+//   Atan2(y, x)       every pair of doubles; within 1 ulp (largest seen 0.51 ulp); zeros,
 //                     infinities and NaN as the C library defines them (atan2(+-0, -0) = +-pi,
 //                     atan2(+-inf, -inf) = +-3pi/4, ...).
-//   Hypot(x, y)       every pair; within 1 ulp (largest seen about 0.5 ulp); no intermediate
-//                     overflow or underflow; an infinity wins over a NaN.
-//   Acos(c)           |c| <= 1; within 3 ulp (largest seen under 2 ulp); NaN beyond.
+//   Hypot(x, y)       every pair; within 1 ulp (largest seen 0.50 ulp, 0.71 for subnormal
+//                     results); no intermediate overflow or underflow; an infinity wins over NaN.
+//   Acos(c)           |c| <= 1; within 3 ulp (largest seen 2.06 ulp); NaN beyond. It serves
+//                     bounds that carry their own margins, never a coordinate.
 // The batch forms give, lane by lane, the bits of the scalar forms.
 #pragma once
 
