@@ -4,8 +4,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +14,11 @@
 #include "platform/text_codec.h"
 #include "platform/utf8.h"
 #include "platform/win32_detail.h"
+
+// The C run-time's own split of the wide command line (as for a wmain program), from msvcrt:
+// CommandLineToArgvW would bring SHELL32 and with it USER32 into every program's start-up.
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
+                              int* startup_info);
 
 namespace g513::platform {
 
@@ -103,11 +106,14 @@ using win32::Widen;
 
 std::vector<std::string> CommandLineArguments(int, char**) {
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    int new_mode = 0;
     std::vector<std::string> args;
-    if (wide == nullptr) return args;
+    if (__wgetmainargs(&count, &wide, &environment, 0, &new_mode) != 0 || wide == nullptr) {
+        return args;
+    }
     for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i], CP_UTF8));
-    LocalFree(wide);
     return args;
 }
 
@@ -150,8 +156,17 @@ bool RemoveFile(std::string_view name) {
     return !path.empty() && DeleteFileW(path.c_str()) != 0;
 }
 
+// USER32 is looked up when the key is first asked for, not imported: a program that never asks
+// (gapfill.exe) then starts without it, which under wine saves a large part of its start-up.
 bool EscapePressed() {
-    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    using KeyState = SHORT(WINAPI*)(int);
+    static const KeyState key_state = [] {
+        const HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return user32 == nullptr ? nullptr
+                                 : reinterpret_cast<KeyState>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "GetAsyncKeyState")));
+    }();
+    return key_state != nullptr && (key_state(VK_ESCAPE) & 0x8000) != 0;
 }
 
 namespace {
