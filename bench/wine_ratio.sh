@@ -37,7 +37,7 @@ seconds() {  # wall time of the command, in seconds
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s%N)
-    echo "scale=4; ($end - $start) / 1000000000" | bc
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }'
 }
 
 linux_times=()
@@ -52,7 +52,7 @@ for ((i = 0; i < runs; i++)); do
         "$work/drawing.txt")
     linux_times+=("$l")
     wine_times+=("$w")
-    ratios+=("$(echo "scale=4; $w / $l" | bc)")
+    ratios+=("$(awk -v w="$w" -v l="$l" 'BEGIN { printf "%.4f", w / l }')")
 done
 cmp -s "$work/linux.txt" "$work/windows.txt" || { echo "wine_ratio: the responses differ" >&2; exit 1; }
 
