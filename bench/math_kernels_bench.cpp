@@ -1,11 +1,12 @@
 // The own math kernels against the platform library's: time per argument of sincos and atan2,
 // scalar and batch, on the arguments the ellipse scan takes (angles in [-0.1, 6.5], offsets in
 // every direction). The six forms take turns, pass by pass, so that a machine whose speed drifts
-// slows them alike; each figure is the median of 15 passes over 65,536 arguments.
+// slows them alike; each figure is the median of 15 passes over 65,536 arguments, in processor
+// time of the thread.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -16,13 +17,19 @@ namespace {
 constexpr int kArguments = 1 << 16;
 constexpr int kPasses = 15;
 
+// Processor time of this thread, so that other programs taking turns on a shared machine's
+// cores do not count.
+double ThreadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e9 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec);
+}
+
 template <class F>
 double NanosecondsPerArgument(F&& pass) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadNanoseconds();
     pass();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-               .count() /
-           kArguments;
+    return (ThreadNanoseconds() - start) / kArguments;
 }
 
 double Median(std::vector<double> v) {
@@ -79,8 +86,8 @@ int main() {
     const double own_atan2 = Median(times[kOwnAtan2]);
     const double own_atan2_batch = Median(times[kOwnAtan2Batch]);
 
-    std::printf("math kernels, ns per argument (median of %d passes over %d arguments)\n", kPasses,
-                kArguments);
+    std::printf("math kernels, processor ns per argument (median of %d passes over %d arguments)\n",
+                kPasses, kArguments);
     std::printf("%-8s %10s %10s %10s %14s %14s\n", "", "platform", "own", "own batch",
                 "own vs platf.", "batch vs platf.");
     std::printf("%-8s %10.2f %10.2f %10.2f %13.2fx %13.2fx\n", "sincos", platform_sincos,
