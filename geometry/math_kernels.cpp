@@ -246,6 +246,15 @@ void TwoProduct(V a, V b, V& p, V& e) {
     e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
+// p + e = a * a exactly: TwoProduct with one split; every step of both is exact, so the bits agree.
+template <class V>
+void TwoSquare(V a, V& p, V& e) {
+    p = a * a;
+    V ah, al;
+    Split(a, ah, al);
+    e = ((ah * ah - p) + V(2.0) * (ah * al)) + al * al;
+}
+
 // ---- sine and cosine ----
 
 // sin(x + y) for |x| <= pi/4 + 2^-20 and |y| within a few ulps of x, given x^2 = zh + zl
@@ -277,7 +286,7 @@ V CosKernel(V x, V y, V zh, V zl) {
 template <class V, class K>
 void Quadrant(V hi, V lo, K k, V& sin_x, V& cos_x) {
     V zh, zl;
-    TwoProduct(hi, hi, zh, zl);
+    TwoSquare(hi, zh, zl);
     const V s = SinKernel(hi, lo, zh);
     const V c = CosKernel(hi, lo, zh, zl);
     const auto swap = Odd(k);
