@@ -42,7 +42,7 @@ constexpr double kHalfPiPieces[] = {0x1.921fb54400000p+0, 0x1.0b4611a600000p-34,
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kHalfPiHi = 0x1.921fb54442d18p+0, kHalfPiLo = 0x1.1a62633145c07p-54;
 constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
-constexpr double kAtanHead[] = {0x0.0p+0,
+constexpr double kAtanHead[32] = {0x0.0p+0,
                                 0x1.ff55bb72cfdeap-5,
                                 0x1.fd5ba9aac2f6ep-4,
                                 0x1.7b97b4bce5b02p-3,
@@ -59,7 +59,7 @@ constexpr double kAtanHead[] = {0x0.0p+0,
                                 0x1.700a7c5784634p-1,
                                 0x1.819d0b7158a4dp-1,
                                 0x1.921fb54442d18p-1};
-constexpr double kAtanTail[] = {0x0.0p+0,
+constexpr double kAtanTail[32] = {0x0.0p+0,
                                 -0x1.c934d86d23f1dp-60,
                                 -0x1.cd37686760c17p-59,
                                 0x1.347b0b4f881cap-58,
@@ -140,6 +140,8 @@ double Min(double a, double b) {
 double UnitScale(double v) {
     return Bits((2046 - ((Bits(v) >> 52) & 0x7ff)) << 52);
 }
+// Entry `index` of a table of sixteenths (17 entries, padded with zeros to 32): the lanes of a
+// batch that take the rare path carry any index, and must not read beyond the table.
 double TableAt(const double* table, uint64_t index) {
     return table[index & 31];
 }

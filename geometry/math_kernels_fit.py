@@ -102,8 +102,9 @@ def main():
         hi, lo = hi_lo(mpmath.atan(mpmath.mpf(i) / 16))
         heads.append(float.hex(hi))
         tails.append(float.hex(lo))
-    print("constexpr double kAtanHead[] = {" + ", ".join(heads) + "};")
-    print("constexpr double kAtanTail[] = {" + ", ".join(tails) + "};")
+    # Padded with zeros to 32 entries, the range of the index's five bits.
+    print("constexpr double kAtanHead[32] = {" + ", ".join(heads) + "};")
+    print("constexpr double kAtanTail[32] = {" + ", ".join(tails) + "};")
 
     # Bits of 2/pi after the binary point, 64 to a word, most significant first: enough for the
     # largest double's exponent plus the 192-bit window of the reduction.
