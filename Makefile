@@ -4,6 +4,8 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 WINDOWS_BUILD ?= build-windows
+# The test programs that need no POSIX, cross-built and run under wine by test-windows.
+WINDOWS_TESTS := geometry_tests gapfill_tests gapfill_index_tests
 JOBS ?= 2
 
 DEMO := $(BUILD)/demo
@@ -51,12 +53,11 @@ windows:  ## cross-build build-windows/g513.exe and gapfill.exe for Windows (min
 # $(BUILD)/test-windows/), then the cross-built test programs under wine, and gapfill.exe
 # against the Linux gapfill on the same drawings.
 test-windows: windows  ## g513.exe, the cross-built tests and gapfill.exe against gapfill, under wine
-	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target geometry_tests gapfill_tests \
-		gapfill_index_tests
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target $(WINDOWS_TESTS)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill make_drawing
 	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
-	tests/cli/wine_suite.sh $(WINDOWS_BUILD) $(BUILD) $(BUILD)/test-windows/suite
+	tests/cli/wine_suite.sh $(WINDOWS_BUILD) $(BUILD) $(BUILD)/test-windows/suite $(WINDOWS_TESTS)
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
 demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture

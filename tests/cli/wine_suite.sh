@@ -4,12 +4,14 @@
 # bounds, and generated drawings full of circles and flattened, tilted arcs), which must give
 # the same response and picture, byte for byte, and the same exit code.
 #
-# Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER
+# Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER TEST_PROGRAM...
 set -euo pipefail
 
 windows=$(realpath "$1")
 linux=$(realpath "$2")
 out=$(mkdir -p "$3" && realpath "$3")
+shift 3
+tests=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 corpus="$here/../fixtures/corpus"
 
@@ -39,11 +41,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot -i did not finish"
 
 # The test programs, each as ctest would run it: a failing test fails the suite.
-shopt -s nullglob
-programs=("$windows"/tests/*/*_tests.exe)
-[ ${#programs[@]} -gt 0 ] || fail "no test programs in $windows/tests"
-for program in "${programs[@]}"; do
-    name=$(basename "$program" .exe)
+[ ${#tests[@]} -gt 0 ] || fail "no test programs named"
+for name in "${tests[@]}"; do
+    program=$(find "$windows/tests" -name "$name.exe" -print -quit)
+    [ -n "$program" ] || fail "$name.exe is not built in $windows/tests"
     if ! (cd "$(dirname "$program")" && timeout 1200 wine "$program" --gtest_brief=1 \
         >"$out/$name.log" 2>&1); then
         tail -n 40 "$out/$name.log" >&2
