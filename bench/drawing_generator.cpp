@@ -51,6 +51,13 @@ void AppendNumber(std::string& out, double value, int decimals) {
     out += text;
 }
 
+// The shortest text that reads back as the same double.
+void AppendShortest(std::string& out, double value) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, ec == std::errc() ? end : buf);
+}
+
 class Writer {
   public:
     explicit Writer(const DrawingOptions& o) : o_(o), random_(o.seed) {}
@@ -115,12 +122,24 @@ class Writer {
     std::string out_;
 
     void EndLine() { out_ += "\r\n"; }
-    void Coordinate() { AppendNumber(out_, random_.Between(0, o_.extent), 6); }
+    // A number of a line, circle or arc, written in the chosen form; `decimals` is the
+    // standard form's.
+    void Value(double value, int decimals) {
+        switch (o_.numbers) {
+            case DrawingOptions::Numbers::standard:
+                return AppendNumber(out_, value, decimals);
+            case DrawingOptions::Numbers::compact:
+                return AppendNumber(out_, value, std::min(decimals, 3));
+            case DrawingOptions::Numbers::full:
+                return AppendShortest(out_, value);
+        }
+    }
+    void Coordinate() { Value(random_.Between(0, o_.extent), 6); }
     void Size() {
         const double largest = o_.largest > 0 ? o_.largest : o_.extent / 20;
-        AppendNumber(out_, random_.Between(largest / 100, largest), 6);
+        Value(random_.Between(largest / 100, largest), 6);
     }
-    void Angle() { AppendNumber(out_, random_.Between(0, 360), 3); }
+    void Angle() { Value(random_.Between(0, 360), 3); }
     void Blank() { out_ += ' '; }
 
     void Header() {
@@ -165,7 +184,7 @@ class Writer {
                                     y + random_.Between(-o_.line_length, o_.line_length)};
             for (int k = 0; k < 4; ++k) {
                 if (k > 0) Blank();
-                AppendNumber(out_, ends[k], 6);
+                Value(ends[k], 6);
             }
             EndLine();
             return;
@@ -203,9 +222,9 @@ class Writer {
         Angle();
         const bool flattened = random_.Below(3) == 0;
         Blank();
-        AppendNumber(out_, flattened ? random_.Between(0.2, 1) : 1.0, 6);
+        Value(flattened ? random_.Between(0.2, 1) : 1.0, 6);
         Blank();
-        AppendNumber(out_, flattened ? random_.Between(0, 180) : 0.0, 3);
+        Value(flattened ? random_.Between(0, 180) : 0.0, 3);
         EndLine();
     }
 

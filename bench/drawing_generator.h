@@ -16,7 +16,7 @@ struct DrawingOptions {
     // When k > 0, an attribute line ("lc", "lt" or "ly", cycling) is written ahead of every
     // k-th entity; 0 writes only the attribute lines at the start.
     int32_t attribute_every = 0;
-    double extent = 1000;    // coordinates lie in [0, extent); sizes are up to extent / 20
+    double extent = 1000;  // coordinates lie in [0, extent); sizes are up to extent / 20
     // When > 0, radii lie in [largest / 100, largest) instead, whatever the extent, so that a
     // larger drawing of the same density can be made by growing the extent alone.
     double largest = 0;
@@ -24,6 +24,12 @@ struct DrawingOptions {
     // (short lines, as drawn); 0: both ends anywhere in the extent.
     double line_length = 0;
     bool utf8_mark = false;  // start with EF BB BF (and then a layer name in Japanese)
+    // How the numbers of lines, circles and arcs are written: `standard` keeps up to 6 decimals
+    // (angles and tilts 3); `compact` up to 3 decimals everywhere, as a drawing of round
+    // sizes; `full` the shortest text that reads back as the same double, up to 17 significant
+    // digits, as a drawing of computed geometry.
+    enum class Numbers { standard, compact, full };
+    Numbers numbers = Numbers::standard;
 
     // The other kinds of element. With all of them 0 (the default) and `varied` false, the
     // text is exactly that of the three kinds above.

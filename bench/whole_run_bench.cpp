@@ -1,0 +1,239 @@
+// Whole runs of the built `gapfill --stats`, each in a new process, as users start it: on
+// generated drawings of 100,000 and 1,000,000 elements (lines, with circles and arcs a tenth
+// each), written with compact numbers (at most 3 decimals) and with full-precision ones, each in
+// the four encodings of the exchange file. For every file it prints the medians of the phases
+// that `--stats` reports, the reading and writing rates (of the file's and the response's bytes),
+// the wall time of the whole process, and its peak resident memory (ru_maxrss of the finished
+// child) with its ratio to the file's size. The responses of one drawing in the four encodings
+// must hold the same text; a difference is reported.
+//
+//   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--runs N] [--gapfill PATH]
+//
+// Each run starts from a fresh process, so it pays for every page it touches, unlike the
+// in-process benchmarks, whose later runs reuse memory that the first one faulted in.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/drawing_encodings.h"
+#include "bench/drawing_generator.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using g513::TextEncoding;
+using Numbers = g513::bench::DrawingOptions::Numbers;
+
+struct Settings {
+    std::vector<long> sizes = {100000, 1000000};
+    std::vector<Numbers> forms = {Numbers::compact, Numbers::full};
+    int runs = 5;
+    std::string gapfill = G513_GAPFILL_PATH;
+};
+
+std::vector<std::string> SplitList(const std::string& list) {
+    std::vector<std::string> items;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+    return items;
+}
+
+Settings Parse(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--sizes") {
+            s.sizes.clear();
+            for (const std::string& item : SplitList(value)) s.sizes.push_back(std::stol(item));
+        } else if (key == "--forms") {
+            s.forms.clear();
+            for (const std::string& item : SplitList(value)) {
+                s.forms.push_back(item == "full" ? Numbers::full : Numbers::compact);
+            }
+        } else if (key == "--runs") {
+            s.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (key == "--gapfill") {
+            s.gapfill = value;
+        }
+    }
+    return s;
+}
+
+const char* FormName(Numbers form) {
+    return form == Numbers::full ? "full" : "compact";
+}
+
+// The drawing of `size` elements at the density of the search benchmark: the drawing grows with
+// the count, its elements keep their sizes. With the UTF-8 mark the generator also names a layer
+// group in Japanese, so that the code-page and UTF-16 files hold characters to decode.
+std::string DrawingText(long size, Numbers form) {
+    g513::bench::DrawingOptions o;
+    o.seed = 19 + size;
+    o.circles = static_cast<int32_t>(size / 10);
+    o.arcs = static_cast<int32_t>(size / 10);
+    o.lines = static_cast<int32_t>(size - o.circles - o.arcs);
+    o.extent = 1000 * std::sqrt(size / 10000.0);
+    o.largest = 20;
+    o.line_length = 20;
+    o.utf8_mark = true;
+    o.numbers = form;
+    std::string text = g513::bench::GenerateDrawing(o);
+    text.erase(0, 3);  // the mark; each encoding adds its own
+    return text;
+}
+
+// One finished run: the figures `--stats` printed, and the process's wall time and peak.
+using Figures = std::map<std::string, double>;
+
+// The --run mode: started afresh from the benchmark so that its own memory is small, it runs
+// `gapfill --stats --quiet --output OUT FILE` and prints the run's figures as `name: value`
+// lines: those of --stats, `wall_ms` and `peak_kib`. A child inherits the peak of the process it
+// was forked from, which is why the large benchmark does not start gapfill itself.
+int RunOnce(const char* gapfill, const char* file, const char* out) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(1, 2);  // --stats writes to standard error
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        execl(gapfill, gapfill, "--stats", "--quiet", "--output", out, file,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return 1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0) return 1;
+    const double wall_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("wall_ms: %.3f\npeak_kib: %ld\nexit: %d\n", wall_ms, usage.ru_maxrss,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
+
+Figures RunGapfill(const char* self, const Settings& s, const std::string& file,
+                   const std::string& out) {
+    const std::string command =
+        std::string("'") + self + "' --run '" + s.gapfill + "' '" + file + "' '" + out + "'";
+    Figures figures;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return figures;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* colon = std::strchr(line, ':');
+        if (colon)
+            figures[std::string(line, static_cast<size_t>(colon - line))] = std::atof(colon + 1);
+    }
+    pclose(pipe);
+    return figures;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+constexpr TextEncoding kEncodings[] = {TextEncoding::ansi, TextEncoding::utf8_bom,
+                                       TextEncoding::utf16le_bom, TextEncoding::utf16be_bom};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOnce(argv[2], argv[3], argv[4]);
+    const Settings s = Parse(argc, argv);
+    const fs::path folder =
+        fs::temp_directory_path() / ("g513_whole_run_bench_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "JWC_TEMP.TXT").string();
+    const std::string out = (folder / "response.txt").string();
+
+    std::printf(
+        "whole runs of gapfill --stats, a new process each: medians of %d runs after one\n"
+        "warm-up; MB = 10^6 bytes, read MB/s of the file, write MB/s of the response\n",
+        s.runs);
+    std::printf("%9s %-7s %-8s %8s %8s %6s %9s %9s %8s %8s %6s %8s %8s %6s\n", "elements",
+                "numbers", "encoding", "file MB", "read ms", "MB/s", "search ms", "filter ms",
+                "write ms", "resp MB", "MB/s", "wall ms", "peak MiB", "x file");
+    int failures = 0;
+    for (const long size : s.sizes) {
+        for (const Numbers form : s.forms) {
+            const std::string text = DrawingText(size, form);
+            std::string first_response;
+            for (const TextEncoding encoding : kEncodings) {
+                const std::string bytes = g513::bench::EncodeDrawing(text, encoding);
+                if (!WriteFile(file, bytes)) {
+                    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+                    return 1;
+                }
+                std::map<std::string, std::vector<double>> series;
+                bool ok = true;
+                for (int run = 0; run <= s.runs; ++run) {
+                    const Figures f = RunGapfill(argv[0], s, file, out);
+                    const auto exit = f.find("exit");
+                    if (exit == f.end() || exit->second != 0) {
+                        ok = false;
+                        break;
+                    }
+                    if (run == 0) continue;  // the warm-up: the file may still be on its way out
+                    for (const auto& [name, value] : f) series[name].push_back(value);
+                }
+                if (!ok) {
+                    std::fprintf(stderr, "gapfill failed on %s\n", file.c_str());
+                    ++failures;
+                    continue;
+                }
+                auto median = [&](const char* name) { return Median(series[name]); };
+                const std::string response = ReadFile(out);
+                const double file_mb = static_cast<double>(bytes.size()) / 1e6;
+                const double response_mb = static_cast<double>(response.size()) / 1e6;
+                const double peak_mib = median("peak_kib") / 1024;
+                std::printf(
+                    "%9ld %-7s %-8s %8.1f %8.1f %6.0f %9.1f %9.1f %8.1f %8.1f %6.0f %8.1f %8.1f "
+                    "%6.2f\n",
+                    size, FormName(form), g513::bench::EncodingName(encoding), file_mb,
+                    median("read_ms"), file_mb / (median("read_ms") / 1000), median("search_ms"),
+                    median("filter_ms"), median("write_ms"), response_mb,
+                    response_mb / (median("write_ms") / 1000), median("wall_ms"), peak_mib,
+                    peak_mib * 1048576 / static_cast<double>(bytes.size()));
+                std::fflush(stdout);
+                const std::string decoded = g513::DecodeText(response).utf8;
+                if (first_response.empty()) {
+                    first_response = decoded;
+                } else if (decoded != first_response) {
+                    std::printf("  RESPONSE DIFFERS from the first encoding's\n");
+                    ++failures;
+                }
+            }
+        }
+    }
+    fs::remove_all(folder);
+    return failures == 0 ? 0 : 1;
+}
