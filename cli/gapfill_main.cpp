@@ -115,7 +115,7 @@ void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double w
 // The picture (when asked for) and the response, saved together: either both are written or
 // every file is left as it was.
 bool SaveResults(const GapfillOptions& options, const std::string& response_path,
-                 const std::string& response, const std::string& picture, std::ostream& err) {
+                 std::string_view response, const std::string& picture, std::ostream& err) {
     std::vector<platform::FileContents> files;
     if (!options.svg.empty()) files.push_back({options.svg, picture});
     files.push_back({response_path, response});
@@ -177,7 +177,7 @@ int Run(const GapfillOptions& options, std::ostream& err) {
     }
 
     const auto save_start = Clock::now();
-    std::string picture, response;
+    std::string picture, encoded;
     if (!options.svg.empty() &&
         !WithinMemory(err, "draw", options.svg, [&] { picture = SvgPicture(JG, written); })) {
         return kExitFile;
@@ -185,8 +185,8 @@ int Run(const GapfillOptions& options, std::ostream& err) {
     const std::string& response_path = options.output.empty() ? options.file : options.output;
     bool saved = false;
     if (!WithinMemory(err, "write", response_path, [&] {
-            response = JG.ResponseFileBytes();
-            saved = SaveResults(options, response_path, response, picture, err);
+            saved =
+                SaveResults(options, response_path, JG.ResponseFileBytes(encoded), picture, err);
         })) {
         return kExitFile;
     }

@@ -77,7 +77,7 @@ void TJGdata::DataInit() {
     EntSldO = {};
     EntSldG = {};
 
-    t_Mem = {};
+    t_Mem.clear();
     t_PLine = {};
     aCol = 0;
     aSCol = 0;

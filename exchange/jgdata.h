@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/command_buffer.h"
 #include "exchange/records.h"
+#include "geometry/conversions.h"
 #include "platform/platform.h"
 
 namespace g513 {
@@ -108,7 +110,7 @@ class TJGdata {
     std::vector<TEntSldD> EntSldG;
 
     // ---- Command buffer (t_MemN = size()) and polyline buffer (t_PLineN = size()).
-    std::vector<std::string> t_Mem;
+    CommandBuffer t_Mem;
     std::vector<TPLine> t_PLine;
 
     int32_t aCol, aSCol;  // colour values kept by the entity builder
@@ -132,6 +134,9 @@ class TJGdata {
     // ---- Reading (reader.cpp). A missing or unreadable file leaves the tables empty; the
     // result tells the two apart from a file that was read.
     platform::ReadResult OpenTempFile(std::string_view fn);
+    // Applies every line of a decoded text, first to last: what OpenTempFile does with each
+    // piece of the file, and the whole reading of a text that is already in memory.
+    void ParseText(std::string_view text);
     void ParseLine(std::string_view line);
 
     // ---- Attribute and line commands, saving (writer.cpp)
@@ -154,12 +159,15 @@ class TJGdata {
     void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
     void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
     void S_Line(double x1, double y1, double x2, double y2);
+    // The longest line S_Line appends: four numbers and three blanks.
+    static constexpr size_t kLineCommandMax = 4 * kRealTextMax + 3;
     // Writes the response over `fn` without ever leaving it partly written. On failure no file
     // of that name is left (the host would take a stale one for the answer); the result is
     // false and `error` (when given) says why.
     bool SaveTempFile(std::string_view fn, std::string* error = nullptr) const;
-    // The bytes SaveTempFile writes, for a caller that saves them by its own rules.
-    std::string ResponseFileBytes() const;
+    // The bytes SaveTempFile writes, for a caller that saves them by its own rules: the command
+    // buffer itself where it needs no encoding, else `encoded`, which then holds them.
+    std::string_view ResponseFileBytes(std::string& encoded) const;
     void StopExchange();
 
     // ---- Other entity commands (commands.cpp)

@@ -1,9 +1,12 @@
-// Reading the host's exchange file: one read and one decoding of the whole file, then every
-// line is cut into tokens and applied to the reading state, the header values and the tables.
+// Reading the host's exchange file: the file is read and decoded in pieces of whole lines, and
+// every line is cut into tokens and applied to the reading state, the header values and the
+// tables.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "exchange/jgdata.h"
@@ -70,6 +73,28 @@ int SplitCopying(std::string_view line, std::string& scratch,
     return k + 1;
 }
 
+// The end of the run of kept bytes that starts at p: the first blank, tab, control
+// character, quote or '=' at or after p, or `end`. Looks at eight bytes at a time, since the
+// tokens of an exchange file are mostly numbers of many digits.
+const char* EndOfKeptRun(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    for (; end - p >= 8; p += 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        // A byte's high bit is set where it is below 0x21, a quote or an '='; false alarms can
+        // only follow a true one, so the lowest marked byte is the run's end.
+        const uint64_t below = (v - 0x21 * kOnes) & ~v;
+        const uint64_t quote = ((v ^ '"' * kOnes) - kOnes) & ~(v ^ '"' * kOnes);
+        const uint64_t equals = ((v ^ '=' * kOnes) - kOnes) & ~(v ^ '=' * kOnes);
+        const uint64_t stop = (below | quote | equals) & kHighBits;
+        if (stop != 0) return p + std::countr_zero(stop) / 8;
+    }
+    while (p < end && kByteClass[static_cast<unsigned char>(*p)] == kKeep) ++p;
+    return p;
+}
+
 }  // namespace
 
 // Almost every line holds only plain characters, blanks and tabs; its tokens are then the runs
@@ -78,63 +103,28 @@ int SplitCopying(std::string_view line, std::string& scratch,
 bool LineTokens::Split(std::string_view line) {
     const char* const end = line.data() + line.size();
     const char* p = line.data();
-    const char* begin = nullptr;  // start of the current token, null while it is empty
     int k = 0;
-    for (; p < end; ++p) {
-        const uint8_t c = kByteClass[static_cast<unsigned char>(*p)];
-        if (c == kKeep) {
-            if (begin == nullptr) begin = p;
-            continue;
+    for (;;) {
+        while (p < end && kByteClass[static_cast<unsigned char>(*p)] == kSplit) ++p;
+        // A line ending in blanks leaves an empty last token.
+        const char* const begin = p;
+        if (p < end && kByteClass[static_cast<unsigned char>(*p)] == kKeep) {
+            p = EndOfKeptRun(p, end);
         }
-        if (c == kSpecial) {
+        if (p < end && kByteClass[static_cast<unsigned char>(*p)] == kSpecial) {
             count_ = SplitCopying(line, scratch_, tokens_);
             return count_ > 1 || !tokens_[0].empty();
         }
-        if (begin == nullptr) continue;
-        if (k + 1 == kMaxTokens) break;  // the table is full: the rest is dropped
-        tokens_[k++] = std::string_view(begin, static_cast<size_t>(p - begin));
-        begin = nullptr;
+        tokens_[k] = std::string_view(begin, static_cast<size_t>(p - begin));
+        // The table full, the rest of the line is dropped.
+        if (p == end || k + 1 == kMaxTokens) break;
+        ++k;
     }
-    tokens_[k] = begin == nullptr ? std::string_view()
-                                  : std::string_view(begin, static_cast<size_t>(p - begin));
     count_ = k + 1;
     return count_ > 1 || !tokens_[0].empty();
 }
 
 namespace {
-
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// TextToReal, with a shortcut for the token almost every number is: an optional '-', at most
-// 15 digits and at most one '.'. Such a value is m / 10^f with m and 10^f exact doubles, and
-// one division rounds it correctly, so the result is the very double TextToReal gives.
-// Anything else goes to TextToReal.
-double ReadReal(std::string_view token) {
-    const char* p = token.data();
-    const char* const end = p + token.size();
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return TextToReal(token);
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            decimals += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return TextToReal(token);
-        }
-    }
-    if (digits == 0) return TextToReal(token);
-    const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-    return negative ? -value : value;
-}
 
 // Two points of a solid count as one when both coordinates agree this closely.
 constexpr double kSamePointSlack = 1e-12;
@@ -180,7 +170,7 @@ class LineApplier {
     const int n_;
     const std::string_view key_;
 
-    double R(int k) const { return ReadReal(t_[k]); }
+    double R(int k) const { return TextToReal(t_[k]); }
     int32_t I(int k) const { return TextToInt(t_[k]); }
     std::string_view RestAfter(size_t m) const { return key_.substr(std::min(m, key_.size())); }
 
@@ -656,73 +646,53 @@ class LineApplier {
     }
 };
 
-// The text before its first NUL, which ends the text.
-std::string_view BeforeNul(std::string_view bytes) {
-    return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-}
-
-// True when every byte is ASCII. Written as a plain reduction so that the compiler vectorises
-// it; no byte-order mark starts with an ASCII byte.
-bool AllAscii(std::string_view bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes) any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-}
-
-// How many lines may be entities, and how many look like line segments and like circles or
-// arcs, judged by their length and first characters ("pt 1 2" and "0 0 0 0" are the shortest
-// entity and segment lines). The counts only size the tables ahead: a wrong guess costs a
-// regrowth, nothing else.
-struct LineCensus {
-    size_t entities = 0, segments = 0, circles = 0;
-};
-
-LineCensus TakeCensus(std::string_view text) {
-    constexpr size_t kShortestEntity = 6;
-    constexpr size_t kShortestSegment = 7;
-    LineCensus census;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
-        pos += line.size() + 1;
-        if (line.size() < kShortestEntity) continue;
-        ++census.entities;
-        const char c = line[0];
-        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (numeric && line.size() >= kShortestSegment) ++census.segments;
-        if (line.starts_with("ci ")) ++census.circles;
-    }
-    return census;
-}
-
 template <typename T>
-void ReserveTable(std::vector<T>& table, size_t more) {
-    if (table.capacity() >= table.size() + more) return;
-    table.reserve(table.size() + more);
+void ReserveTable(std::vector<T>& table, size_t capacity) {
+    if (table.capacity() >= capacity) return;
+    table.reserve(capacity);
     platform::PreferHugePages(table.data() + table.size(),
                               (table.capacity() - table.size()) * sizeof(T));
 }
 
-// Sizing the big tables once spares them their regrowth, which copies every record and, worse,
-// touches twice the memory. Capacity that is never written costs address space, not memory;
-// a reservation the memory cannot give is simply skipped.
-void ReserveForLines(TJGdata& jg, std::string_view text) {
-    const LineCensus census = TakeCensus(text);
+// Sizes the big tables for the whole file from what its first pieces held, so that they are
+// not grown one doubling after another: each growth copies every record and touches twice the
+// memory. The room asked for is a little more than the projection, and asked for again only
+// when the file turns out denser than it looked; capacity that is never written costs address
+// space, not memory. A reservation the memory cannot give is simply skipped.
+void ReserveForTheRest(TJGdata& jg, const TextPiece& piece) {
+    if (piece.bytes_done == 0 || piece.bytes_done >= piece.file_size) return;
+    const double scale =
+        static_cast<double>(piece.file_size) / static_cast<double>(piece.bytes_done);
+    auto reserve = [scale](auto& table) {
+        const double projected = static_cast<double>(table.size()) * scale;
+        if (static_cast<double>(table.capacity()) >= projected) return;
+        ReserveTable(table, static_cast<size_t>(projected * 1.125) + 1024);
+    };
     try {
-        ReserveTable(jg.EntNo, census.entities);
-        ReserveTable(jg.EntLine, census.segments);
-        ReserveTable(jg.EntCirc, census.circles);
-        ReserveTable(jg.EntArc, census.circles);
+        reserve(jg.EntNo);
+        reserve(jg.EntLine);
+        reserve(jg.EntCirc);
+        reserve(jg.EntArc);
     } catch (const std::bad_alloc&) {
         // the tables grow as they go instead
     }
 }
 
+// How much of the file one piece holds: large enough that the calls per piece cost nothing,
+// small enough to stay in the processor's caches between reading and parsing.
+constexpr size_t kReadPieceBytes = size_t{1} << 20;
+
+}  // namespace
+
+void TJGdata::ParseLine(std::string_view line) {
+    if (!tokens_.Split(line)) return;
+    LineApplier(*this, tokens_).Apply();
+}
+
 // Lines end at CR LF, at a lone CR or at a lone LF. The positions of the next CR and of the
 // next LF are kept between lines so that a file with only one kind of break is still scanned
 // once.
-void ParseLines(TJGdata& jg, std::string_view text) {
-    ReserveForLines(jg, text);
+void TJGdata::ParseText(std::string_view text) {
     const size_t size = text.size();
     auto next = [&](char c, size_t from) { return std::min(text.find(c, from), size); };
     size_t pos = 0;
@@ -732,38 +702,32 @@ void ParseLines(TJGdata& jg, std::string_view text) {
         if (lf < pos) lf = next('\n', pos);
         if (cr < pos) cr = next('\r', pos);
         const size_t stop = std::min(lf, cr);
-        jg.ParseLine(text.substr(pos, stop - pos));
+        ParseLine(text.substr(pos, stop - pos));
         if (stop == size) break;
         pos = stop + 1;
         if (text[stop] == '\r' && pos < size && text[pos] == '\n') ++pos;
     }
 }
 
-}  // namespace
-
-void TJGdata::ParseLine(std::string_view line) {
-    if (!tokens_.Split(line)) return;
-    LineApplier(*this, tokens_).Apply();
-}
-
 platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
     MojiCode = false;
+    bool parsed = false;
     try {
-        std::string bytes;
-        const platform::ReadResult result = platform::ReadWholeFile(fn, bytes);
-        if (result != platform::ReadResult::ok) return result;
-
-        // Every ANSI code page keeps ASCII as it is, so a file of ASCII only is parsed in place
-        // without a decoded copy.
-        const std::string_view text = BeforeNul(bytes);
-        if (AllAscii(text)) {
-            ParseLines(*this, text);
+        TextEncoding encoding = TextEncoding::ansi;
+        const platform::ReadResult result = ReadTextInPieces(
+            fn, kReadPieceBytes,
+            [this, &parsed](const TextPiece& piece) {
+                parsed = true;
+                ParseText(piece.utf8);
+                ReserveForTheRest(*this, piece);
+            },
+            encoding);
+        if (result != platform::ReadResult::ok) {
+            // A file that failed part-way is treated like one that could not be read at all.
+            if (parsed) DataInit();
             return result;
         }
-        DecodedText decoded = DecodeText(bytes);
-        std::string().swap(bytes);  // the raw bytes are not needed while the lines are applied
-        MojiCode = decoded.encoding == TextEncoding::utf8_bom;
-        ParseLines(*this, decoded.utf8);
+        MojiCode = encoding == TextEncoding::utf8_bom;
         return result;
     } catch (const std::bad_alloc&) {
         // A file too large for the memory: nothing of it is kept.

@@ -60,7 +60,7 @@ void TJGdata::S_Init() {
 }
 
 void TJGdata::SendMem(std::string_view s) {
-    t_Mem.emplace_back(s);
+    t_Mem.push_back(s);
 }
 
 void TJGdata::S_Comment(std::string_view s) {
@@ -217,36 +217,43 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
     if (std::fabs(x2 - x1) < kNoLength && std::fabs(y2 - y1) < kNoLength) return;
-    SendMem(RealToText(x1) + " " + RealToText(y1) + " " + RealToText(x2) + " " + RealToText(y2));
+    // Written in place: a pass may send hundreds of thousands of these.
+    char line[kLineCommandMax];
+    char* end = line;
+    for (const double value : {x1, y1, x2, y2}) {
+        if (end != line) *end++ = ' ';
+        end = WriteRealText(end, value);
+    }
+    SendMem(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 namespace {
 
 // The response's bytes: every line ended by CR LF ("hq" alone for an empty buffer), encoded.
-std::string ResponseBytes(const std::vector<std::string>& lines, bool utf8) {
-    if (lines.empty()) return EncodeText("hq\r\n", utf8);
-    size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
+// Lines of ASCII only, as every pass writes them, are the same in UTF-8 and in any ANSI code
+// page, and are then saved straight from the buffer; `encoded` holds any other response.
+std::string_view ResponseBytes(const CommandBuffer& lines, bool utf8, std::string& encoded) {
+    if (lines.empty()) {
+        encoded = EncodeText("hq\r\n", utf8);
+        return encoded;
     }
-    return EncodeText(text, utf8);
+    if (lines.IsAscii()) return lines.Text(utf8 || platform::AnsiIsUtf8());
+    encoded = EncodeText(lines.Text(false), utf8);
+    return encoded;
 }
 
 }  // namespace
 
-std::string TJGdata::ResponseFileBytes() const {
-    return ResponseBytes(t_Mem, MojiCode);
+std::string_view TJGdata::ResponseFileBytes(std::string& encoded) const {
+    return ResponseBytes(t_Mem, MojiCode, encoded);
 }
 
 bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
     std::string reason;
     bool saved = false;
     try {
-        saved = platform::WriteFileAtomically(fn, ResponseBytes(t_Mem, MojiCode), &reason);
+        std::string encoded;
+        saved = platform::WriteFileAtomically(fn, ResponseFileBytes(encoded), &reason);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory for the response";
     }
@@ -263,7 +270,7 @@ bool TJGdata::SaveTempFile(std::string_view fn, std::string* error) const {
 }
 
 void TJGdata::StopExchange() {
-    t_Mem = {};
+    t_Mem.clear();
 }
 
 int32_t TJGdata::MapCol(int32_t n) const {

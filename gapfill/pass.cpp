@@ -2,6 +2,7 @@
 // captions, the count, the containment filter, the line commands and the save.
 #include "gapfill/pass.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -80,6 +81,8 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     report.filter_ms = MillisecondsSince(filter_start);
 
     const auto write_start = Clock::now();
+    const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
+    JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);
     for (size_t k = 0; k < sl.size(); ++k) {
         if (!keep[k]) continue;
         const T2pField& c = sl[k];

@@ -1,5 +1,6 @@
 // Text to number and number to text, in the exact forms of the exchange and settings files.
-// Parsing checks the grammar by hand and leaves the arithmetic to std::from_chars; printing
+// Parsing checks the grammar by hand and leaves the arithmetic to std::from_chars, except for
+// the plain decimals of most coordinates, which short_decimal.cpp reads in one pass; printing
 // starts from std::to_chars digits and rounds them half away from zero. Nothing here consults
 // the locale, and the readers allocate nothing.
 #include "geometry/conversions.h"
@@ -9,9 +10,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "geometry/short_decimal.h"
 
 namespace g513 {
 
@@ -173,46 +177,58 @@ void RoundedSignificantDigits(double magnitude, int significant, DecimalDigits& 
     DropTrailingZeros(d);
 }
 
-// General format: fixed for decimal exponents -3 to 15, else "d.dddE-5" style.
-void AppendGeneral(const DecimalDigits& d, std::string& out) {
-    const int e = d.exponent;
-    if (e >= -3 && e <= 15) {
-        if (e <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-e), '0');
-            out.append(d.digits, static_cast<std::size_t>(d.count));
-        } else if (d.count <= e) {
-            out.append(d.digits, static_cast<std::size_t>(d.count));
-            out.append(static_cast<std::size_t>(e - d.count), '0');
-        } else {
-            out.append(d.digits, static_cast<std::size_t>(e));
-            out += '.';
-            out.append(d.digits + e, static_cast<std::size_t>(d.count - e));
-        }
-        return;
-    }
-    out += d.digits[0];
-    if (d.count > 1) {
-        out += '.';
-        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
-    }
-    out += 'E';
-    char buffer[8];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, e - 1);
-    out.append(buffer, result.ptr);
+char* PutText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
-// The general format with `significant` digits, halves away from zero.
-std::string GeneralText(double value, int significant) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";
+char* PutRepeated(char* out, char c, int count) {
+    std::memset(out, c, static_cast<std::size_t>(count));
+    return out + count;
+}
+
+// General format: fixed for decimal exponents -3 to 15, else "d.dddE-5" style.
+char* PutGeneral(char* out, const DecimalDigits& d) {
+    const int e = d.exponent;
+    const std::string_view digits(d.digits, static_cast<std::size_t>(d.count));
+    if (e >= -3 && e <= 15) {
+        if (e <= 0) {
+            out = PutText(out, "0.");
+            out = PutRepeated(out, '0', -e);
+            return PutText(out, digits);
+        }
+        if (d.count <= e) {
+            out = PutText(out, digits);
+            return PutRepeated(out, '0', e - d.count);
+        }
+        out = PutText(out, digits.substr(0, static_cast<std::size_t>(e)));
+        *out++ = '.';
+        return PutText(out, digits.substr(static_cast<std::size_t>(e)));
+    }
+    *out++ = d.digits[0];
+    if (d.count > 1) {
+        *out++ = '.';
+        out = PutText(out, digits.substr(1));
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, e - 1).ptr;
+}
+
+// The general format with `significant` digits (at most 18), halves away from zero, written at
+// `out`; returns the end.
+char* PutGeneralText(char* out, double value, int significant) {
+    if (std::isnan(value)) return PutText(out, "NAN");
+    if (std::isinf(value)) return PutText(out, value < 0 ? "-INF" : "INF");
+    if (value == 0) return PutText(out, "0");
     DecimalDigits d;
     RoundedSignificantDigits(std::fabs(value), significant, d);
-    std::string out;
-    if (value < 0) out += '-';
-    AppendGeneral(d, out);
-    return out;
+    if (value < 0) *out++ = '-';
+    return PutGeneral(out, d);
+}
+
+std::string GeneralText(double value, int significant) {
+    char buffer[kRealTextMax + 3];
+    return std::string(buffer, PutGeneralText(buffer, value, significant));
 }
 
 }  // namespace
@@ -248,6 +264,7 @@ std::string IntToText(int32_t value) {
 }
 
 bool ReadReal(std::string_view text, double& value) {
+    if (ReadShortDecimal(text, value)) return true;
     value = 0;
     std::size_t i = SkipBlanks(text);
     std::size_t numberStart = i;
@@ -277,7 +294,12 @@ double TextToReal(std::string_view text) {
 }
 
 std::string RealToText(double value) {
-    return GeneralText(value, 15);
+    char buffer[kRealTextMax];
+    return std::string(buffer, WriteRealText(buffer, value));
+}
+
+char* WriteRealText(char* out, double value) {
+    return PutGeneralText(out, value, 15);
 }
 
 std::string RealToFixedText(int decimals, double value) {

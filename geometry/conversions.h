@@ -3,6 +3,7 @@
 // those file formats. They never consult the locale: the decimal separator is always '.'.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ bool ReadReal(std::string_view text, double& value);
 // General format with 15 significant digits, halves away from zero: fixed notation for decimal
 // exponents -3 to 15, else "1E-5" style; "INF", "-INF", "NAN".
 std::string RealToText(double value);
+
+// The longest text RealToText gives, "-1.23456789012345E-308".
+inline constexpr std::size_t kRealTextMax = 22;
+
+// RealToText written at `out`, which has room for kRealTextMax characters; returns the end.
+// For writers of many numbers: it builds no string.
+char* WriteRealText(char* out, double value);
 
 // Fixed notation with `decimals` decimals (0 to 18; other counts give 2), rounded halves away
 // from zero from at most 18 significant digits; a value rounding to zero prints unsigned.

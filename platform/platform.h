@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,49 @@ ReadResult ReadFileStart(std::string_view path, std::size_t limit, std::string& 
 // regular file" or the system's reason. Asked after a read has failed.
 std::string WhyUnreadable(std::string_view path);
 
+// A file read from its start to its end by a caller that takes it in pieces rather than holding
+// it whole. While it is open, others may read the file but not write it (where the system can
+// refuse them).
+class InputFile {
+  public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens a file as ReadWholeFile does: a folder, a device or a pipe is `unreadable`, and a
+    // pipe is never waited on.
+    ReadResult Open(std::string_view path);
+    // The file's size when it was opened; the reads go on to its end, wherever that is then.
+    std::uint64_t SizeWhenOpened() const { return size_; }
+    // Reads up to `size` bytes into `buffer`; `got` is 0 at the end of the file. False when the
+    // read fails.
+    bool Read(char* buffer, std::size_t size, std::size_t& got);
+
+  private:
+    std::intptr_t handle_ = -1;  // the descriptor or handle; -1 while none is open
+    std::uint64_t size_ = 0;
+};
+
+// A working buffer of a fixed size for large texts, aligned and advised so that huge pages can
+// back it whole (see PreferHugePages): a buffer that a run fills once costs one page fault per
+// 2 MiB instead of one per 4 KiB. Its bytes start undefined.
+class LargeBuffer {
+  public:
+    explicit LargeBuffer(std::size_t size);
+    ~LargeBuffer();
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    char* block_;  // what was allocated; data_ is its aligned part
+    char* data_;
+    std::size_t size_;
+};
+
 // Writes `bytes` to `path` so that `path` is never left partly written: the bytes go to a
 // temporary file in the folder of the file `path` names (a symbolic link is followed), which is
 // flushed, given the old file's permissions and, where the process may, its owner, and renamed
@@ -80,9 +124,14 @@ bool SameFile(std::string_view a, std::string_view b);
 // characters the code page cannot hold into its default character.
 std::string AnsiToUtf8(std::string_view bytes);
 std::string Utf8ToAnsi(std::string_view utf8);
+// AnsiToUtf8, appending to `out`.
+void AppendAnsiAsUtf8(std::string_view bytes, std::string& out);
 
 // True when the ANSI code page is UTF-8 itself (code page 65001).
 bool AnsiIsUtf8();
+
+// The size of a huge page where the system has them.
+inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
 // Asks the system to back a large, not yet touched block with huge pages. On virtual machines a
 // page fault can cost tens of microseconds, and a million-line selection touches tens of

@@ -59,34 +59,11 @@ bool EscapePressed() {
     return false;
 }
 
-namespace {
-
-// Reads from `fd` until end of file, first into the size fstat announced, then onwards in case
-// the file grew meanwhile.
-bool ReadToEnd(int fd, std::size_t expected, std::string& bytes) {
-    const std::size_t size = expected == 0 ? 4096 : expected + 1;
-    bytes.reserve(size);
-    PreferHugePages(bytes.data(), bytes.capacity());
-    bytes.resize(size);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    bytes.resize(filled);
-    return true;
+InputFile::~InputFile() {
+    if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
-}  // namespace
-
-ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
-    bytes.clear();
+ReadResult InputFile::Open(std::string_view name) {
     const std::string path = SystemPath(name);
     if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
     // Non-blocking so that a named pipe in the file's place cannot hang the open.
@@ -95,43 +72,36 @@ ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing : ReadResult::unreadable;
     }
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              ReadToEnd(fd, static_cast<std::size_t>(st.st_size), bytes);
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        bytes.clear();
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         return ReadResult::unreadable;
     }
+    handle_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
     return ReadResult::ok;
 }
 
-ReadResult ReadFileStart(std::string_view name, std::size_t limit, std::string& bytes) {
-    bytes.clear();
-    const std::string path = SystemPath(name);
-    if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing : ReadResult::unreadable;
-    }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.resize(std::min(limit, static_cast<std::size_t>(st.st_size)));
-        std::size_t filled = 0;
-        while (ok && filled < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
-            if (n == 0) break;
-            if (n > 0) filled += static_cast<std::size_t>(n);
-            ok = n > 0 || errno == EINTR;
+bool InputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = read(static_cast<int>(handle_), buffer, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return true;
         }
-        bytes.resize(filled);
+        if (errno != EINTR) return false;
     }
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        bytes.clear();
-        return ReadResult::unreadable;
-    }
-    return ReadResult::ok;
+}
+
+LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
+    const std::size_t rounded = (size + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    block_ = new char[rounded + kHugePageSize];
+    data_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(block_) + kHugePageSize - 1) &
+                                    ~(kHugePageSize - 1));
+    PreferHugePages(data_, rounded);
+}
+
+LargeBuffer::~LargeBuffer() {
+    delete[] block_;
 }
 
 std::string WhyUnreadable(std::string_view name) {
@@ -196,10 +166,8 @@ constexpr const char* kAnsiCodePage = "CP932";
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view bytes) {
+void AppendAnsiAsUtf8(std::string_view bytes, std::string& out) {
     thread_local Converter decoder("UTF-8", kAnsiCodePage);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
     const auto replaceByte = [&out](std::string_view) -> std::size_t {
         out += utf8::kReplacement;
         return 1;
@@ -219,6 +187,12 @@ std::string AnsiToUtf8(std::string_view bytes) {
                 }
             }
         });
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    AppendAnsiAsUtf8(bytes, out);
     return out;
 }
 
@@ -255,11 +229,11 @@ bool AnsiIsUtf8() {
 }
 
 void PreferHugePages(void* block, std::size_t bytes) {
-    constexpr std::uintptr_t kHugePage = 2u << 20;
-    if (bytes < 2 * kHugePage) return;
+    if (bytes < kHugePageSize) return;
     const std::uintptr_t begin =
-        (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+        (reinterpret_cast<std::uintptr_t>(block) + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    const std::uintptr_t end =
+        (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePageSize - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 

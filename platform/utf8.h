@@ -23,7 +23,8 @@ Sequence SequenceAt(std::string_view text, std::size_t pos);
 // bytes at a time since the texts are mostly ASCII.
 std::size_t SkipAscii(std::string_view text, std::size_t pos);
 
-// Appends the UTF-8 form of a code point (not a surrogate, at most U+10FFFF).
-void AppendCodePoint(std::string& out, char32_t cp);
+// Writes the UTF-8 form of a code point (not a surrogate, at most U+10FFFF) at `out`, which
+// has room for 4 bytes; returns the end.
+char* PutCodePoint(char* out, char32_t cp);
 
 }  // namespace g513::utf8

@@ -171,78 +171,50 @@ bool EscapePressed() {
 
 namespace {
 
-bool ReadAll(HANDLE file, std::string& bytes) {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const DWORD want =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + filled, want, &got, nullptr)) return false;
-        if (got == 0) break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    return true;
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
 }
 
 }  // namespace
 
-ReadResult ReadWholeFile(std::string_view name, std::string& bytes) {
-    bytes.clear();
+InputFile::~InputFile() {
+    if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+}
+
+ReadResult InputFile::Open(std::string_view name) {
     const std::wstring path = SystemPath(name);
     if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
     // Others may read meanwhile but not write.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
         return (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
                    ? ReadResult::missing
                    : ReadResult::unreadable;
     }
-    const bool ok = GetFileType(file) == FILE_TYPE_DISK && ReadAll(file, bytes);
-    CloseHandle(file);
-    if (!ok) {
-        bytes.clear();
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        CloseHandle(file);
         return ReadResult::unreadable;
     }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
     return ReadResult::ok;
 }
 
-ReadResult ReadFileStart(std::string_view name, std::size_t limit, std::string& bytes) {
-    bytes.clear();
-    const std::wstring path = SystemPath(name);
-    if (path.empty()) return name.empty() ? ReadResult::missing : ReadResult::unreadable;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD err = GetLastError();
-        return (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
-                   ? ReadResult::missing
-                   : ReadResult::unreadable;
-    }
-    bool ok = GetFileType(file) == FILE_TYPE_DISK;
-    if (ok) {
-        bytes.resize(limit);
-        std::size_t filled = 0;
-        DWORD got = 1;
-        while (ok && got > 0 && filled < bytes.size()) {
-            const DWORD want =
-                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-            ok = ReadFile(file, bytes.data() + filled, want, &got, nullptr) != 0;
-            filled += got;
-        }
-        bytes.resize(filled);
-    }
-    CloseHandle(file);
-    if (!ok) {
-        bytes.clear();
-        return ReadResult::unreadable;
-    }
-    return ReadResult::ok;
+bool InputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(AsHandle(handle_), buffer, want, &n, nullptr)) return false;
+    got = n;
+    return true;
+}
+
+LargeBuffer::LargeBuffer(std::size_t size) : block_(new char[size]), data_(block_), size_(size) {}
+
+LargeBuffer::~LargeBuffer() {
+    delete[] block_;
 }
 
 std::string WhyUnreadable(std::string_view name) {
@@ -323,16 +295,23 @@ void InPieces(std::string_view stretch, Convert&& convert) {
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view bytes) {
-    if (AnsiIsUtf8()) return SanitizeUtf8(bytes);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
+void AppendAnsiAsUtf8(std::string_view bytes, std::string& out) {
+    if (AnsiIsUtf8()) {
+        out += SanitizeUtf8(bytes);
+        return;
+    }
     ForEachLineRun(
         bytes, [&out](std::string_view ascii) { out += ascii; },
         [&out](std::string_view line) {
             InPieces(line,
                      [&out](std::string_view piece) { out += Narrow(DecodeAnsi(piece), CP_UTF8); });
         });
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    AppendAnsiAsUtf8(bytes, out);
     return out;
 }
 

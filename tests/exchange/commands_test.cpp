@@ -18,7 +18,7 @@ Lines Written(const std::function<void(TJGdata&)>& command) {
     TJGdata d;
     d.S_Init();
     command(d);
-    return d.t_Mem;
+    return d.t_Mem.lines();
 }
 
 TEST(PointAndMarkCommands, FormatAndNormalise) {

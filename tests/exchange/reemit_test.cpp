@@ -24,12 +24,12 @@ TJGdata ReadLines(const Lines& lines) {
 
 Lines AllWithoutOverrides(TJGdata& d) {
     d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    return d.t_Mem;
+    return d.t_Mem.lines();
 }
 
 Lines AllpWithoutOverrides(TJGdata& d) {
     d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-    return d.t_Mem;
+    return d.t_Mem.lines();
 }
 
 TEST(ReEmission, EqualAttributesAreWrittenOnce) {

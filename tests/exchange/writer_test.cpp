@@ -29,7 +29,7 @@ TJGdata ReadyToWrite(std::initializer_list<std::string_view> read = {}) {
 
 // The lines appended since the last call.
 Lines Take(TJGdata& jg) {
-    Lines out = jg.t_Mem;
+    Lines out = jg.t_Mem.lines();
     jg.t_Mem.clear();
     return out;
 }

@@ -79,7 +79,10 @@ void CheckWriteBack(g513::TJGdata& jg, const std::vector<std::string>& texts) {
             "the response does not hold one line per command");
     if (jg.MojiCode) {
         std::string expected;
-        for (const std::string& line : jg.t_Mem) expected += line + "\r\n";
+        for (const std::string_view line : jg.t_Mem) {
+            expected += line;
+            expected += "\r\n";
+        }
         Require(decoded.utf8 == expected, "a UTF-8 response differs from its commands");
     }
 }

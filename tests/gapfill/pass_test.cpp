@@ -53,7 +53,7 @@ class Pass : public ::testing::TestWithParam<SearchAlgorithm> {
         report = BuildGapFillResponse(
             JG, ll1, ll2, sl, [this](std::string_view s) { captions.emplace_back(s); }, GetParam(),
             &written);
-        return JG.t_Mem;
+        return JG.t_Mem.lines();
     }
     TJGdata JG;
     CandidateList sl, written;
