@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/drawing_encodings.h"
+#include "bench/drawing_generator.h"
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
+#include "platform/text_codec.h"
 #ifndef _WIN32
 #include "reliability/unprivileged.h"
 #endif
@@ -392,6 +395,62 @@ TEST_F(GapfillCommand, EveryRealDrawingGivesAValidResponse) {
         }
     }
     EXPECT_GE(drawings, 29);
+}
+
+// The responses as the build before the reading and writing were rebuilt for speed saved them
+// (tests/fixtures/responses), byte for byte, whatever the encoding of the exchange file: the
+// real drawings, one after another in one file, and two generated drawings of compact and of
+// full-precision numbers.
+TEST_F(GapfillCommand, ResponsesKeepTheirBytesInEveryEncoding) {
+    // Runs gapfill with `args` on `text` written in each of the four encodings and expects the
+    // response `ansi` (in the ANSI code page), or the same bytes behind the UTF-8 mark for the
+    // file that has that mark.
+    const auto expect_in_every_encoding = [this](const std::string& text,
+                                                 std::vector<std::string> args,
+                                                 const std::string& ansi) {
+        const fs::path response = folder / "response.txt";
+        args.insert(args.end(), {"--quiet", "--output", response.string(), file.string()});
+        for (const TextEncoding encoding : {TextEncoding::ansi, TextEncoding::utf8_bom,
+                                            TextEncoding::utf16le_bom, TextEncoding::utf16be_bom}) {
+            SCOPED_TRACE(bench::EncodingName(encoding));
+            WriteBytes(file, bench::EncodeDrawing(text, encoding));
+            ASSERT_EQ(Run(args), 0);
+            const std::string mark = encoding == TextEncoding::utf8_bom ? "\xEF\xBB\xBF" : "";
+            EXPECT_TRUE(ReadBytes(response) == mark + ansi);
+        }
+    };
+    const fs::path fixtures = fs::path(G513_FIXTURES_DIR) / "responses";
+    const std::string corpus = ReadBytes(fixtures / "corpus_min_0.1_max_5.txt");
+    int drawings = 0;
+    for (size_t at = corpus.find("== "); at != std::string::npos; ++drawings) {
+        const size_t name_end = corpus.find("\r\n", at);
+        const std::string name = corpus.substr(at + 3, name_end - at - 3);
+        const size_t next = corpus.find("== ", name_end);
+        SCOPED_TRACE(name);
+        const std::string text = DecodeText(ReadBytes(fs::path(G513_CORPUS_DIR) / name)).utf8;
+        expect_in_every_encoding(text, {"--min", "0.1", "--max", "5"},
+                                 corpus.substr(name_end + 2, next - name_end - 2));
+        at = next;
+    }
+    EXPECT_GE(drawings, 29);
+
+    using Numbers = bench::DrawingOptions::Numbers;
+    for (const auto& [numbers, fixture] : {std::pair{Numbers::full, "full_precision_drawing.txt"},
+                                           std::pair{Numbers::compact, "compact_drawing.txt"}}) {
+        SCOPED_TRACE(fixture);
+        bench::DrawingOptions o;
+        o.seed = 2019;
+        o.circles = 300;
+        o.arcs = 300;
+        o.lines = 2400;
+        o.extent = 1000 * std::sqrt(0.3);
+        o.largest = 20;
+        o.line_length = 20;
+        o.utf8_mark = true;  // and so a layer group named in Japanese
+        o.numbers = numbers;
+        const std::string text = bench::GenerateDrawing(o).substr(3);
+        expect_in_every_encoding(text, {}, ReadBytes(fixtures / fixture));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "exchange/jgdata.h"
 #include "exchange/test_files.h"
+#include "platform/text_codec.h"
 
 namespace g513 {
 namespace {
@@ -335,6 +336,41 @@ TEST(WriterSave, AnsiResponseIsInTheCodePage) {
     jg.MojiCode = true;
     ASSERT_TRUE(jg.SaveTempFile(file));
     EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBFh#外壁\r\n");
+}
+
+// The buffer saved straight where its lines are ASCII, else encoded: either way the bytes of
+// the lines joined with CR LF and encoded whole.
+TEST(WriterSave, SavedBytesAreTheLinesEncodedWhole) {
+    ScratchDir dir;
+    const std::string file = dir.File("JWC_TEMP.TXT");
+    const std::vector<Lines> responses = {
+        {"bz", "lg0", "ly2", "0 0 10 0", "-3.25 0.1 100 1E-5"},
+        {"bz", "h#外壁", "cn\"$ＭＳ ゴシック", "1 2 3 4"},
+        {"h#a\xFF"
+         "b",
+         "h#\xE5\xA4", "1 2 3 4"},
+        {"h#~\\", ""},
+    };
+    for (const Lines& lines : responses) {
+        for (const bool utf8 : {false, true}) {
+            TJGdata jg = ReadyToWrite();
+            jg.MojiCode = utf8;
+            std::string text;
+            for (const std::string& line : lines) {
+                jg.SendMem(line);
+                text += line + "\r\n";
+            }
+            ASSERT_TRUE(jg.SaveTempFile(file));
+            EXPECT_EQ(ReadBytes(file), EncodeText(text, utf8)) << text;
+        }
+    }
+    // A line taken back leaves the others to be saved as they are.
+    TJGdata jg = ReadyToWrite();
+    jg.SendMem("1 2 3 4");
+    jg.SendMem("h#外壁");
+    jg.t_Mem.resize(1);
+    ASSERT_TRUE(jg.SaveTempFile(file));
+    EXPECT_EQ(ReadBytes(file), "1 2 3 4\r\n");
 }
 
 TEST(WriterSave, ResponseReadsBackAsWritten) {

@@ -2,9 +2,12 @@
 #include "platform/text_codec.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -222,6 +225,88 @@ TEST(EncodeText, CorpusFileRoundTripsThroughTheAnsiCodePage) {
     const DecodedText decoded = DecodeText(bytes);
     EXPECT_EQ(decoded.encoding, TextEncoding::ansi);
     EXPECT_EQ(EncodeText(decoded.utf8, false), bytes);
+}
+
+// A file of `bytes` read through ReadTextInPieces with pieces of `piece` bytes: the pieces
+// joined, and how many there were. Every piece but the last must end just after a line break.
+std::string ReadInPieces(const std::string& bytes, std::size_t piece, TextEncoding& encoding,
+                         std::size_t& count) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("g513_pieces_" + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::vector<std::string> pieces;
+    const platform::ReadResult result = ReadTextInPieces(
+        file.string(), piece, [&pieces](const TextPiece& p) { pieces.emplace_back(p.utf8); },
+        encoding);
+    std::filesystem::remove(file);
+    EXPECT_EQ(result, platform::ReadResult::ok);
+    count = pieces.size();
+    std::string joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_FALSE(pieces[i].empty());
+        if (i + 1 < pieces.size()) {
+            EXPECT_TRUE(pieces[i].back() == '\r' || pieces[i].back() == '\n');
+        }
+        joined += pieces[i];
+    }
+    return joined;
+}
+
+TEST(ReadTextInPieces, PiecesJoinUpToTheWholeDecodedText) {
+    using namespace std::string_literals;
+    const std::string longLine(5000, 'x');
+    const std::string cases[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "\xFF\xFE",
+        kTextCp932,
+        "\xEF\xBB\xBF" + kText,
+        Utf16Bytes(kTextUtf16, false),
+        Utf16Bytes(kTextUtf16, true),
+        longLine + "\r\n" + longLine + "\n1 2 3 4",
+        "1\r2\r3\n\r4\r\r\n5",
+        // Ill-formed UTF-8 at line ends and across them.
+        "\xEF\xBB\xBF"
+        "a\xFF\r\n\xE5\xA4\n\x80\xE5\r\xA4\x96\n\xF0\x9F\x98",
+        // Code page 932: a lead byte before a line break, before a NUL, at the very end.
+        "\x82\r\n\x8A\x4F\x95\xC7\n\x82"s + "\0after\r\n\x81"s,
+        "ab\r\ncd\0ef\r\n"s,
+        "\xEF\xBB\xBF"
+        "ab\r\n\xE5\0ef"s,
+        // UTF-16: pairs next to breaks, lone surrogates, a NUL, an odd last byte.
+        Utf16Bytes(u"\xD83D\xDE00\r\n\xD800\n\xDC00\r\xD83D", false),
+        Utf16Bytes(u"\xD83D\xDE00\r\n\xD800\n\xDC00\r\xD83D", true),
+        Utf16Bytes(u"ab\r\ncd\0ef"s, false) + "x",
+        Utf16Bytes(u"1 2 3 4\r\n5 6 7 8"s, true) + "x",
+    };
+    for (const std::string& bytes : cases) {
+        const DecodedText whole = DecodeText(bytes);
+        // A text with a line break before its end comes in pieces once the file is larger.
+        const std::size_t lastBreak = whole.utf8.find_last_of("\r\n");
+        const bool breaks = lastBreak != std::string::npos && lastBreak + 1 < whole.utf8.size();
+        for (const std::size_t piece : {1, 2, 3, 4, 7, 64, 1 << 20}) {
+            TextEncoding encoding = TextEncoding::ansi;
+            std::size_t count = 0;
+            EXPECT_EQ(ReadInPieces(bytes, piece, encoding, count), whole.utf8)
+                << "piece " << piece << ": " << bytes;
+            EXPECT_EQ(encoding, whole.encoding);
+            if (breaks && piece < bytes.size()) {
+                EXPECT_GE(count, 2u) << bytes;
+            }
+        }
+    }
+}
+
+TEST(ReadTextInPieces, MissingFileAndFolderAreNotRead) {
+    TextEncoding encoding = TextEncoding::utf8_bom;
+    bool taken = false;
+    const auto take = [&taken](const TextPiece&) { taken = true; };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    EXPECT_EQ(ReadTextInPieces((folder / "g513_no_such_file").string(), 64, take, encoding),
+              platform::ReadResult::missing);
+    EXPECT_EQ(ReadTextInPieces(folder.string(), 64, take, encoding),
+              platform::ReadResult::unreadable);
+    EXPECT_FALSE(taken);
 }
 
 }  // namespace
