@@ -169,9 +169,11 @@ int Run(const GapfillOptions& options, std::ostream& err) {
 
     CandidateList sl, written;
     PassReport report;
+    // The segments written are kept only for the picture.
     if (!WithinMemory(err, "search", options.file, [&] {
             report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
-                                          options.algorithm, &written);
+                                          options.algorithm,
+                                          options.svg.empty() ? nullptr : &written);
         })) {
         return kExitFile;
     }

@@ -654,25 +654,55 @@ void ReserveTable(std::vector<T>& table, size_t capacity) {
                               (table.capacity() - table.size()) * sizeof(T));
 }
 
-// Sizes the big tables for the whole file from what its first pieces held, so that they are
-// not grown one doubling after another: each growth copies every record and touches twice the
-// memory. The room asked for is a little more than the projection, and asked for again only
-// when the file turns out denser than it looked; capacity that is never written costs address
-// space, not memory. A reservation the memory cannot give is simply skipped.
-void ReserveForTheRest(TJGdata& jg, const TextPiece& piece) {
+// How many lines of a text are entities, line segments, and circles or arcs, so far or
+// expected.
+struct TableCounts {
+    size_t entities = 0, segments = 0, circles = 0;
+};
+
+// The counts the first piece promises before it is parsed, judged by the lines' lengths and
+// first characters ("pt 1 2" and "0 0 0 0" are the shortest entity and segment lines).
+TableCounts TakeCensus(std::string_view text) {
+    constexpr size_t kShortestEntity = 6;
+    constexpr size_t kShortestSegment = 7;
+    TableCounts census;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+        pos += line.size() + 1;
+        if (line.size() < kShortestEntity) continue;
+        ++census.entities;
+        const char c = line[0];
+        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (numeric && line.size() >= kShortestSegment) ++census.segments;
+        if (line.starts_with("ci ")) ++census.circles;
+    }
+    return census;
+}
+
+TableCounts CountsOf(const TJGdata& jg) {
+    return {jg.EntNo.size(), jg.EntLine.size(), std::max(jg.EntCirc.size(), jg.EntArc.size())};
+}
+
+// Sizes the big tables for the whole file from the counts of its first `bytes_done` bytes, so
+// that they are not grown one doubling after another: each growth copies every record and
+// touches twice the memory. The room asked for is a little more than the projection, and asked
+// for again only when the file turns out denser than it looked; capacity that is never written
+// costs address space, not memory. A reservation the memory cannot give is simply skipped.
+void ReserveProjected(TJGdata& jg, const TableCounts& counts, const TextPiece& piece) {
     if (piece.bytes_done == 0 || piece.bytes_done >= piece.file_size) return;
     const double scale =
         static_cast<double>(piece.file_size) / static_cast<double>(piece.bytes_done);
-    auto reserve = [scale](auto& table) {
-        const double projected = static_cast<double>(table.size()) * scale;
+    auto reserve = [scale](auto& table, size_t count) {
+        const double projected = static_cast<double>(count) * scale;
         if (static_cast<double>(table.capacity()) >= projected) return;
         ReserveTable(table, static_cast<size_t>(projected * 1.125) + 1024);
     };
     try {
-        reserve(jg.EntNo);
-        reserve(jg.EntLine);
-        reserve(jg.EntCirc);
-        reserve(jg.EntArc);
+        reserve(jg.EntNo, counts.entities);
+        reserve(jg.EntLine, counts.segments);
+        reserve(jg.EntCirc, counts.circles);
+        reserve(jg.EntArc, counts.circles);
     } catch (const std::bad_alloc&) {
         // the tables grow as they go instead
     }
@@ -717,9 +747,10 @@ platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
         const platform::ReadResult result = ReadTextInPieces(
             fn, kReadPieceBytes,
             [this, &parsed](const TextPiece& piece) {
+                if (!parsed) ReserveProjected(*this, TakeCensus(piece.utf8), piece);
                 parsed = true;
                 ParseText(piece.utf8);
-                ReserveForTheRest(*this, piece);
+                ReserveProjected(*this, CountsOf(*this), piece);
             },
             encoding);
         if (result != platform::ReadResult::ok) {

@@ -56,7 +56,7 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     AppendHeader(JG);
 
     const auto search_start = Clock::now();
-    const std::unique_ptr<GapSearch> search = MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl);
+    std::unique_ptr<GapSearch> search = MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl);
     int32_t line_hits = 0;
     for (int32_t j = 0; j < line_count; ++j) {
         if (!search->FindLineEndGaps(j, line_count)) continue;
@@ -79,6 +79,9 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     const auto filter_start = Clock::now();
     const std::vector<bool> keep = search->UncontainedCandidates();
     report.filter_ms = MillisecondsSince(filter_start);
+    // The indexes are done with: their memory goes back before the response takes its own, so
+    // that a run's peak is the larger of the two, not their sum.
+    search.reset();
 
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));

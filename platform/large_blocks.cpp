@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kSmallPage = 4096;
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 // The block starts this far into its mapping, which keeps every alignment that operator new
 // promises, and marks the pointers that may be ours: no other block of ours starts elsewhere.
 constexpr std::uintptr_t kOffset = 64;

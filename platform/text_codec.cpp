@@ -182,7 +182,9 @@ class PieceDecoder {
         }
         // ASCII is the same in every ANSI code page.
         if (utf8::SkipAscii(bytes, 0) == bytes.size()) return bytes;
+        // Room for the longest decoding at once: a half-width katakana byte becomes 3 bytes.
         scratch_.clear();
+        scratch_.reserve(3 * bytes.size());
         platform::AppendAnsiAsUtf8(bytes, scratch_);
         return scratch_;
     }

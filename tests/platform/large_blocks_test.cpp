@@ -30,7 +30,7 @@ void FillAndCheck(unsigned char* block, std::size_t size, unsigned char seed) {
 
 TEST(LargeBlocks, LargeBlocksStartJustPastAHugePageBoundary) {
     for (const std::size_t size :
-         {std::size_t{4} << 20, (std::size_t{9} << 20) + 1, std::size_t{64} << 20}) {
+         {std::size_t{2} << 20, (std::size_t{9} << 20) + 1, std::size_t{64} << 20}) {
         const std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
         EXPECT_EQ(OffsetInHugePage(block.get()), 64u) << size;
         FillAndCheck(block.get(), size, static_cast<unsigned char>(size));
