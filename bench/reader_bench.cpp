@@ -8,9 +8,11 @@
 // speed in MB/s (10^6 bytes), and the median processor time with its speed: on a shared machine the
 // processor time shows what the reader costs when other work takes turns on the cores.
 //
-// On a virtual machine most of the reader's time can be the first touch of its fresh memory
-// (the file's bytes and the tables, one page fault per 4 KiB). Run with
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see the same reading on transparent huge pages.
+// These figures are warm: every run after the warm-up finds the program's code, the file's
+// pages and the small blocks of the heap already in memory. A user's run starts a new process
+// and pays the first touch of every page, which on a virtual machine can be most of a large
+// read; whole_run_bench measures that. Large blocks come fresh from the system here as in the
+// programs (the same huge-page allocator is linked in).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,7 @@
 
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
+#include "platform/text_codec.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -164,16 +167,18 @@ int main(int argc, char** argv) {
         std::string().swap(text);
 
         if (!c.utf8_mark) {
-            // The floor under the reader: the platform's read of the whole file alone.
+            // The floor under the reader: the file read and decoded in its pieces, nothing
+            // parsed.
             Timing raw;
             Measure(
                 settings.runs, raw, [] {},
                 [&] {
-                    std::string bytes;
-                    return g513::platform::ReadWholeFile(file.string(), bytes) ==
-                           g513::platform::ReadResult::ok;
+                    g513::TextEncoding encoding;
+                    return g513::ReadTextInPieces(
+                               file.string(), size_t{1} << 20, [](const g513::TextPiece&) {},
+                               encoding) == g513::platform::ReadResult::ok;
                 });
-            PrintRow("ReadWholeFile alone, ascii", lines, mb, raw);
+            PrintRow("pieces alone, ascii", lines, mb, raw);
         }
         Timing timing;
         std::optional<g513::TJGdata> jg;

@@ -6,6 +6,7 @@
 #include "geometry/conversions.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -214,21 +215,99 @@ char* PutGeneral(char* out, const DecimalDigits& d) {
     return std::to_chars(out, out + 8, e - 1).ptr;
 }
 
-// The general format with `significant` digits (at most 18), halves away from zero, written at
-// `out`; returns the end.
-char* PutGeneralText(char* out, double value, int significant) {
+// 5^k for k = 0 .. 27, each below 2^63.
+constexpr uint64_t kPowersOfFive[] = {1ull,
+                                      5ull,
+                                      25ull,
+                                      125ull,
+                                      625ull,
+                                      3125ull,
+                                      15625ull,
+                                      78125ull,
+                                      390625ull,
+                                      1953125ull,
+                                      9765625ull,
+                                      48828125ull,
+                                      244140625ull,
+                                      1220703125ull,
+                                      6103515625ull,
+                                      30517578125ull,
+                                      152587890625ull,
+                                      762939453125ull,
+                                      3814697265625ull,
+                                      19073486328125ull,
+                                      95367431640625ull,
+                                      476837158203125ull,
+                                      2384185791015625ull,
+                                      11920928955078125ull,
+                                      59604644775390625ull,
+                                      298023223876953125ull,
+                                      1490116119384765625ull,
+                                      7450580596923828125ull};
+
+// The digits of `magnitude` (finite, > 0) rounded to fifteen significant digits, halves away
+// from zero, by integer arithmetic on its exact binary value m * 2^e: times 10^k it is
+// m * 5^k * 2^(e + k), exact in 128 bits while k <= 27, so its integer part and the remainder
+// decide the rounding without approximation. Covers the magnitudes from 1e-13 to 1e15, where
+// every coordinate of a drawing lies; false elsewhere.
+bool FifteenDigitsExactly(double magnitude, DecimalDigits& d) {
+    constexpr uint64_t kLowest = 100000000000000;   // 10^14, the smallest 15-digit number
+    constexpr uint64_t kBeyond = 1000000000000000;  // 10^15
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) return false;  // subnormal
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int e = biased - 1075;
+    // The magnitude lies in [2^(e + 52), 2^(e + 53)), so floor(log10) of it is `low` or one more.
+    const int low = ((e + 52) * 78913) >> 18;
+    for (int k = 14 - low;; --k) {
+        if (k < 0 || k > 27) return false;
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowersOfFive[k];
+        const int shift = e + k;  // magnitude * 10^k = scaled * 2^shift
+        uint64_t integer = 0;
+        bool up = false;
+        if (shift >= 0) {
+            integer = static_cast<uint64_t>(scaled << shift);
+        } else {
+            const int s = -shift;
+            if (s >= 128) return false;
+            integer = static_cast<uint64_t>(scaled >> s);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+            up = (scaled & (2 * half - 1)) >= half;
+        }
+        if (integer >= kBeyond) continue;  // floor(log10) was the higher one
+        integer += up;
+        d.exponent = 15 - k;
+        if (integer == kBeyond) {  // rounded up to the next decade
+            integer = kLowest;
+            ++d.exponent;
+        }
+        d.count = static_cast<int>(std::to_chars(d.digits, d.digits + 15, integer).ptr - d.digits);
+        DropTrailingZeros(d);
+        return true;
+    }
+}
+
+// Sign, the words for the special values, or the digits `round` finds for the magnitude in the
+// general format, written at `out`; returns the end.
+template <typename Round>
+char* PutGeneralText(char* out, double value, Round round) {
     if (std::isnan(value)) return PutText(out, "NAN");
     if (std::isinf(value)) return PutText(out, value < 0 ? "-INF" : "INF");
     if (value == 0) return PutText(out, "0");
     DecimalDigits d;
-    RoundedSignificantDigits(std::fabs(value), significant, d);
+    round(std::fabs(value), d);
     if (value < 0) *out++ = '-';
     return PutGeneral(out, d);
 }
 
+// The general format with `significant` digits (at most 18), halves away from zero.
 std::string GeneralText(double value, int significant) {
     char buffer[kRealTextMax + 3];
-    return std::string(buffer, PutGeneralText(buffer, value, significant));
+    const auto round = [significant](double magnitude, DecimalDigits& d) {
+        RoundedSignificantDigits(magnitude, significant, d);
+    };
+    return std::string(buffer, PutGeneralText(buffer, value, round));
 }
 
 }  // namespace
@@ -299,7 +378,13 @@ std::string RealToText(double value) {
 }
 
 char* WriteRealText(char* out, double value) {
-    return PutGeneralText(out, value, 15);
+    return PutGeneralText(out, value, [](double magnitude, DecimalDigits& d) {
+        if (!FifteenDigitsExactly(magnitude, d)) RoundedSignificantDigits(magnitude, 15, d);
+    });
+}
+
+std::string RealToTextByDigits(double value) {
+    return GeneralText(value, 15);
 }
 
 std::string RealToFixedText(int decimals, double value) {

@@ -36,6 +36,12 @@ inline constexpr std::size_t kRealTextMax = 22;
 // For writers of many numbers: it builds no string.
 char* WriteRealText(char* out, double value);
 
+// RealToText by its plain route alone: the correctly rounded digits of std::to_chars, rounded
+// half away from zero (on the exact expansion where they end in a "50"). RealToText itself
+// rounds the magnitudes of drawings by integer arithmetic on the exact value, quicker; the two
+// must agree, which the tests check.
+std::string RealToTextByDigits(double value);
+
 // Fixed notation with `decimals` decimals (0 to 18; other counts give 2), rounded halves away
 // from zero from at most 18 significant digits; a value rounding to zero prints unsigned.
 std::string RealToFixedText(int decimals, double value);

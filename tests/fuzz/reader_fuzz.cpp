@@ -1,6 +1,7 @@
 // Fuzz harness for the exchange-file reader: any bytes, in any of the encodings the byte-order
 // mark selects, are read into a TJGdata through the file, as the program reads them. The tables
-// must stay consistent, every text valid UTF-8, and the texts must survive being written back.
+// must stay consistent, every text valid UTF-8, and the texts must survive being written back;
+// the file read in small pieces must decode to the text of the whole.
 #include <array>
 #include <string>
 #include <vector>
@@ -87,12 +88,29 @@ void CheckWriteBack(g513::TJGdata& jg, const std::vector<std::string>& texts) {
     }
 }
 
+// The file read in pieces, as small as the input's last byte chooses, joins up to the whole
+// decoded text.
+void CheckPiecewiseDecoding(const std::string& path, std::string_view bytes) {
+    const std::size_t piece =
+        1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back()) % 32);
+    std::string joined;
+    g513::TextEncoding encoding = g513::TextEncoding::ansi;
+    Require(g513::ReadTextInPieces(
+                path, piece, [&joined](const g513::TextPiece& p) { joined += p.utf8; }, encoding) ==
+                g513::platform::ReadResult::ok,
+            "the file was not read in pieces");
+    const g513::DecodedText whole = g513::DecodeText(bytes);
+    Require(joined == whole.utf8 && encoding == whole.encoding,
+            "the text read in pieces differs from the whole decoded text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes = g513::fuzz::AsText(data, size);
     const std::string path = g513::fuzz::ScratchPath("JWC_TEMP.TXT");
     g513::fuzz::WriteScratchFile(path, bytes);
+    CheckPiecewiseDecoding(path, bytes);
     g513::TJGdata jg;
     Require(jg.OpenTempFile(path) == g513::platform::ReadResult::ok, "the file was not read");
     Require(jg.MojiCode == bytes.starts_with("\xEF\xBB\xBF"), "MojiCode does not follow the mark");

@@ -7,9 +7,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace g513 {
 namespace {
@@ -186,6 +189,50 @@ TEST(RealToText, RoundsHalvesAwayFromZeroOnTheExactValue) {
         {std::nextafter(100000000000000.5, 0.0), "100000000000000"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(RealToText(c.value), c.text) << c.text;
+}
+
+// RealToText rounds the magnitudes of drawings by integer arithmetic on the exact value; its
+// plain route rounds correctly rounded digits. Both must give the same text: on halves at the
+// sixteenth digit, next to them, at decade boundaries, and on random values of every size.
+TEST(RealToText, QuickRoundingAgreesWithThePlainRoute) {
+    std::vector<double> values = {100000000000000.5,
+                                  1234567890123.125,
+                                  999999999999999.5,
+                                  9.999999999999995,
+                                  0.30000000000000004,
+                                  1e-13,
+                                  1e15,
+                                  0.1,
+                                  6349.328893945165,
+                                  425.5772131081095,
+                                  123456789012345.6};
+    for (int scale = -16; scale <= 16; ++scale) {
+        for (const double mantissa : {1.0, 1.5, 9.999999999999999, 5.0000000000000005}) {
+            values.push_back(mantissa * std::pow(10.0, scale));
+        }
+    }
+    // Exact halves: an integer of 15 digits and a half, scaled by powers of two.
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 20000; ++i) {
+        const double tie = static_cast<double>(100000000000000 + random() % 900000000000000) + 0.5;
+        values.push_back(std::ldexp(tie, static_cast<int>(random() % 90) - 60));
+    }
+    // Random values of every size that matters, and random bit patterns.
+    for (int i = 0; i < 300000; ++i) {
+        const double unit = static_cast<double>(random() >> 11) * 0x1.0p-53;
+        values.push_back(std::pow(10.0, -18 + 36 * unit));
+        uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    for (const double v : values) {
+        for (const double signed_value : {v, -v}) {
+            const std::string plain = RealToTextByDigits(signed_value);
+            EXPECT_EQ(RealToText(signed_value), plain) << std::hexfloat << signed_value;
+            if (RealToText(signed_value) != plain) return;
+        }
+    }
 }
 
 TEST(RealToText, WritesWordsForInfinityAndNotANumber) {
