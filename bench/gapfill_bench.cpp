@@ -1,19 +1,17 @@
 // End-to-end speed of the gap filling on generated drawings of 1,000 to 1,000,000 elements
 // (lines, with circles and arcs a twelfth each): for each size the phase times of the indexed
 // search and, up to the size where it would take more than a minute, of the reference search,
-// with their ratios; the peak memory of a whole `gapfill` run; and, when GEOS is there, the
-// obvious GIS peer of the search phase: an STRtree over the line end points with one nearest
-// query per end.
+// with their ratios; and, when GEOS is there, the obvious GIS peer of the search phase: an
+// STRtree over the line end points with one nearest query per end. The runs share one process;
+// whole_run_bench measures runs of the program itself, each in a process of its own, with their
+// peak memory.
 //
-//   gapfill_bench [--sizes N,N,...] [--min X] [--max X] [--reference-ms BUDGET] [--gapfill PATH]
+//   gapfill_bench [--sizes N,N,...] [--min X] [--max X] [--reference-ms BUDGET]
 //
 // The reference search runs once, while its extrapolated time stays under BUDGET (60000; 0:
 // never). The indexed search and the peer run several times (five up to 100,000 elements, three
 // beyond) and the run with the median time is shown, so that a first run's page faults and cold
 // caches do not decide a comparison of milliseconds.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,7 +47,6 @@ double MsSince(Clock::time_point start) {
 struct Settings {
     std::vector<long> sizes = {1000, 10000, 24000, 100000, 1000000};
     double ll1 = 1e-6, ll2 = 1;
-    std::string gapfill = G513_GAPFILL_PATH;
     double reference_budget_ms = 60000;
 };
 
@@ -69,8 +65,6 @@ Settings Parse(int argc, char** argv) {
             s.ll2 = std::stod(value);
         } else if (key == "--reference-ms") {
             s.reference_budget_ms = std::stod(value);
-        } else if (key == "--gapfill") {
-            s.gapfill = value;
         }
     }
     return s;
@@ -99,41 +93,6 @@ Phases RunOnce(const std::string& file, const std::string& out, const Settings& 
     return p;
 }
 
-// Peak resident memory of a whole `gapfill` run on the file, in bytes (0 when it cannot run).
-// A process started straight from this one would count this one's memory in its peak (fork
-// copies the resident pages), so a fresh copy of this program is started first, and it starts
-// the run and reports the run's peak (the --peak-of mode below).
-long PeakMemoryOfRun(const Settings& s, const char* self, const std::string& file,
-                     const std::string& out) {
-    const std::string command =
-        std::string("'") + self + "' --peak-of '" + s.gapfill + "' '" + file + "' '" + out + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    long peak = 0;
-    if (std::fscanf(pipe, "%ld", &peak) != 1) peak = 0;
-    pclose(pipe);
-    return peak;
-}
-
-// The --peak-of mode: runs `gapfill --quiet --output OUT FILE` and prints its peak in bytes.
-int ReportPeakOf(const char* gapfill, const char* file, const char* out) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);
-        execl(gapfill, gapfill, "--quiet", "--output", out, file, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid < 0) return 1;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return 1;
-    }
-    std::printf("%ld\n", usage.ru_maxrss * 1024L);
-    return 0;
-}
-
 int RepeatsFor(long size) {
     return size <= 100000 ? 5 : 3;
 }
@@ -156,9 +115,6 @@ void PrintRow(long size, const char* name, const Phases& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--peak-of") == 0) {
-        return ReportPeakOf(argv[2], argv[3], argv[4]);
-    }
     const Settings s = Parse(argc, argv);
     const fs::path folder =
         fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
@@ -230,13 +186,6 @@ int main(int argc, char** argv) {
                  << (geos.build_ms + geos.query_ms) / idx.search << "x faster";
         }
 #endif
-        if (size >= 100000) {
-            const long peak = PeakMemoryOfRun(s, argv[0], file, out);
-            if (peak > 0) {
-                note << "; peak memory of a gapfill run " << peak / 1048576.0
-                     << " MiB = " << double(peak) / bytes << " x the file";
-            }
-        }
         notes.push_back(note.str());
         std::fflush(stdout);
     }
