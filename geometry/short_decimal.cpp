@@ -34,15 +34,12 @@ uint64_t LoadEight(const char* p) {
 }
 
 // The eight bytes from p on as one number, the first in the lowest byte, with zero bytes in
-// place of those past `end`; nothing before `begin` or from `end` on is read.
-uint64_t EightAt(const char* begin, const char* p, const char* end) {
+// place of those past `end`; reads nothing from `end` on, and before p only when the text has
+// eight bytes before `end`.
+uint64_t EightAt(const char* p, const char* end) {
     const std::ptrdiff_t left = end - p;
     if (left >= 8) return LoadEight(p);
-    if (end - begin >= 8) return LoadEight(end - 8) >> (8 * (8 - left));
-    uint64_t v = 0;
-    for (std::ptrdiff_t i = 0; i < left; ++i)
-        v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    return v;
+    return LoadEight(end - 8) >> (8 * (8 - left));
 }
 
 // A byte's high bit set where it is not an ASCII digit. Carries run only from a byte that is
@@ -66,11 +63,22 @@ struct Digits {
 };
 
 // Reads the run of digits at p (within the token that starts at `begin`) into `digits`, up to
-// eight at a time; returns where the run ends. A run that makes too many digits for 64 bits
-// leaves the count above kMaxDigits, and the caller refuses the text.
+// eight at a time in a long token, one by one in a short one, where that is quicker; returns
+// where the run ends. A run that makes too many digits for 64 bits leaves the count above
+// kMaxDigits, and the caller refuses the text.
 inline const char* ReadDigits(const char* begin, const char* p, const char* end, Digits& digits) {
+    constexpr std::ptrdiff_t kLongToken = 12;
+    if (end - begin < kLongToken) {
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            digits.mantissa = digits.mantissa * 10 + digit;
+            ++digits.count;
+        }
+        return p;
+    }
     while (p < end) {
-        const uint64_t eight = EightAt(begin, p, end);
+        const uint64_t eight = EightAt(p, end);
         const uint64_t stops = NotDigits(eight);
         const int n = stops == 0 ? 8 : std::countr_zero(stops) / 8;
         if (n == 0) break;
