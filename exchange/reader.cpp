@@ -646,10 +646,16 @@ class LineApplier {
     }
 };
 
+// Tables reserved ahead take whole huge pages: the programs back a block of whole huge pages
+// with huge pages from its first byte to its last, while a smaller block, or the part of a
+// block beyond its last whole huge page, faults in 4 KiB at a time.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
 template <typename T>
 void ReserveTable(std::vector<T>& table, size_t capacity) {
     if (table.capacity() >= capacity) return;
-    table.reserve(capacity);
+    const size_t huge_pages = (capacity * sizeof(T) + kHugePageBytes - 1) / kHugePageBytes;
+    table.reserve((huge_pages * kHugePageBytes + sizeof(T) - 1) / sizeof(T));
     platform::PreferHugePages(table.data() + table.size(),
                               (table.capacity() - table.size()) * sizeof(T));
 }
