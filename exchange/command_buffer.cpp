@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "platform/utf8.h"
 
 namespace g513 {
@@ -41,7 +42,7 @@ void CommandBuffer::clear() {
 }
 
 void CommandBuffer::reserve(std::size_t lines, std::size_t bytes) {
-    ends_.reserve(ends_.size() + lines);
+    platform::ReserveWholeHugePages(ends_, ends_.size() + lines);
     text_.reserve(text_.size() + bytes + lines * kLineEnd.size());
 }
 

@@ -646,18 +646,12 @@ class LineApplier {
     }
 };
 
-// Tables reserved ahead take whole huge pages: the programs back a block of whole huge pages
-// with huge pages from its first byte to its last, while a smaller block, or the part of a
-// block beyond its last whole huge page, faults in 4 KiB at a time.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
-
+// Room for `capacity` records in whole huge pages, one at least: only a file of many pieces is
+// reserved for.
 template <typename T>
 void ReserveTable(std::vector<T>& table, size_t capacity) {
     if (table.capacity() >= capacity) return;
-    const size_t huge_pages = (capacity * sizeof(T) + kHugePageBytes - 1) / kHugePageBytes;
-    table.reserve((huge_pages * kHugePageBytes + sizeof(T) - 1) / sizeof(T));
-    platform::PreferHugePages(table.data() + table.size(),
-                              (table.capacity() - table.size()) * sizeof(T));
+    platform::ReserveWholeHugePages(table, std::max(capacity, platform::kHugePageSize / sizeof(T)));
 }
 
 // How many lines of a text are entities, line segments, and circles or arcs, so far or

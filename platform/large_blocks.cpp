@@ -18,9 +18,11 @@
 #include <mutex>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = g513::platform::kHugePageSize;
 constexpr std::size_t kSmallPage = 4096;
 constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 // The block starts this far into its mapping, which keeps every alignment that operator new

@@ -147,6 +147,18 @@ void ReserveInHugePages(std::vector<T>& v, std::size_t n) {
     PreferHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
+// ReserveInHugePages with room of half a huge page or more rounded up to whole huge pages: the
+// programs back such a block with huge pages from its first byte to its last
+// (large_blocks.cpp), while a smaller block, or the part of a block beyond its last whole huge
+// page, faults in 4 KiB at a time. The price is memory: the last huge page is held whole once
+// it is touched.
+template <class T>
+void ReserveWholeHugePages(std::vector<T>& v, std::size_t n) {
+    if (n * sizeof(T) < kHugePageSize / 2) return ReserveInHugePages(v, n);
+    const std::size_t pages = (n * sizeof(T) + kHugePageSize - 1) / kHugePageSize;
+    ReserveInHugePages(v, (pages * kHugePageSize + sizeof(T) - 1) / sizeof(T));
+}
+
 // Asks for the memory at p to be brought into the cache ahead of a read; a hint only.
 inline void PrefetchForReading(const void* p) {
     __builtin_prefetch(p, 0, 3);
