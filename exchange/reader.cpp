@@ -684,8 +684,8 @@ TableCounts CountsOf(const TJGdata& jg) {
     return {jg.EntNo.size(), jg.EntLine.size(), std::max(jg.EntCirc.size(), jg.EntArc.size())};
 }
 
-// Sizes the big tables for the whole file from the counts of its first `bytes_done` bytes, so
-// that they are not grown one doubling after another: each growth copies every record and
+// Sizes the big tables for the whole file from the counts of its part up to the end of `piece`,
+// so that they are not grown one doubling after another: each growth copies every record and
 // touches twice the memory. The room asked for is a little more than the projection, and asked
 // for again only when the file turns out denser than it looked; capacity that is never written
 // costs address space, not memory. A reservation the memory cannot give is simply skipped.

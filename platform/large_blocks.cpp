@@ -5,8 +5,8 @@
 // start of every block (up to 2 MiB of it) stays on small pages. Here every operator new of
 // at least kLargeBlock bytes gets a mapping of its own, aligned to a huge page and advised for
 // huge pages before its first byte is written; its last, partial huge page stays on small pages,
-// so that a block never holds more memory than it touches plus one huge page. Smaller blocks,
-// and any block once the table of mappings is full, go to malloc as before.
+// so that no block is rounded up to more memory than it asked for. Smaller blocks, and any
+// block once the table of mappings is full, go to malloc as before.
 //
 // Linked into the programs rather than the library, since it replaces the global operator new
 // and delete; only where the system has transparent huge pages.
