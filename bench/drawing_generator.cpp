@@ -524,6 +524,18 @@ class Writer {
 
 }  // namespace
 
+DrawingOptions SpreadDrawing(int64_t elements, int32_t curves_in, uint64_t seed) {
+    DrawingOptions o;
+    o.seed = seed;
+    o.circles = static_cast<int32_t>(elements / curves_in);
+    o.arcs = o.circles;
+    o.lines = static_cast<int32_t>(elements - o.circles - o.arcs);
+    o.extent = 1000 * std::sqrt(static_cast<double>(elements) / 10000.0);
+    o.largest = 20;
+    o.line_length = 20;
+    return o;
+}
+
 std::string GenerateDrawing(const DrawingOptions& options) {
     return Writer(options).Run();
 }

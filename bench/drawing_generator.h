@@ -50,6 +50,11 @@ struct DrawingOptions {
     double degenerate_share = 0;
 };
 
+// `elements` elements, one in `curves_in` a circle and as many arcs, the rest lines, at the
+// density of the search benchmarks: the drawing grows with the count while its elements keep
+// their sizes (lines and radii up to 20 units).
+DrawingOptions SpreadDrawing(int64_t elements, int32_t curves_in, uint64_t seed);
+
 // The text of an exchange file: a few header and attribute lines, then the entities in a
 // seeded order, every line ended by CR LF. Without the mark the text is pure ASCII, so it is
 // the same in every ANSI code page.

@@ -12,7 +12,6 @@
 // never). The indexed search and the peer run several times (five up to 100,000 elements, three
 // beyond) and the run with the median time is shown, so that a first run's page faults and cold
 // caches do not decide a comparison of milliseconds.
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 #include "gapfill/pass.h"
@@ -116,11 +116,9 @@ void PrintRow(long size, const char* name, const Phases& p) {
 
 int main(int argc, char** argv) {
     const Settings s = Parse(argc, argv);
-    const fs::path folder =
-        fs::temp_directory_path() / ("g513_gapfill_bench_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string file = (folder / "drawing.txt").string();
-    const std::string out = (folder / "response.txt").string();
+    const g513::bench::ScratchFolder folder("g513_gapfill_bench");
+    const std::string file = folder.File("drawing.txt");
+    const std::string out = folder.File("response.txt");
 
     std::printf(
         "gap filling, bounds %g .. %g; times in ms (indexed and peer: median of 5 runs, 3\n"
@@ -132,15 +130,8 @@ int main(int argc, char** argv) {
     long reference_size = 0;
     std::vector<std::string> notes;
     for (const long size : s.sizes) {
-        g513::bench::DrawingOptions o;
-        o.seed = 7 + size;
-        o.circles = static_cast<int32_t>(size / 12);
-        o.arcs = static_cast<int32_t>(size / 12);
-        o.lines = static_cast<int32_t>(size - o.circles - o.arcs);
         // The same density at every size: the drawing grows, its elements keep their sizes.
-        o.extent = 1000 * std::sqrt(size / 10000.0);
-        o.largest = 20;
-        o.line_length = 20;
+        const g513::bench::DrawingOptions o = g513::bench::SpreadDrawing(size, 12, 7 + size);
         { std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o); }
         const auto bytes = static_cast<long>(fs::file_size(file));
         const Phases idx = MedianRun(
@@ -191,6 +182,5 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     for (const std::string& n : notes) std::printf("%s\n", n.c_str());
-    fs::remove_all(folder);
     return 0;
 }

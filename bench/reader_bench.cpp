@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 #include "platform/text_codec.h"
@@ -77,12 +78,6 @@ long CountLines(const std::string& text) {
     return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 long PeakRssKiB() {
 #if defined(__unix__)
     rusage usage{};
@@ -130,8 +125,8 @@ bool Measure(int runs, Timing& timing, Prepare prepare, Step step) {
 }
 
 void PrintRow(const char* name, long lines, double mb, const Timing& t) {
-    const double median = Median(t.wall_ms);
-    const double cpu = Median(t.cpu_ms);
+    const double median = g513::bench::Median(t.wall_ms);
+    const double cpu = g513::bench::Median(t.cpu_ms);
     std::printf("%-28s %9ld %7.1f %10.1f %9.1f %8.1f %8.1f %9.1f\n", name, lines, mb, median,
                 *std::min_element(t.wall_ms.begin(), t.wall_ms.end()), mb / (median / 1000), cpu,
                 mb / (cpu / 1000));

@@ -18,24 +18,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/drawing_encodings.h"
 #include "bench/drawing_generator.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using g513::TextEncoding;
 using Numbers = g513::bench::DrawingOptions::Numbers;
 
@@ -78,18 +76,11 @@ const char* FormName(Numbers form) {
     return form == Numbers::full ? "full" : "compact";
 }
 
-// The drawing of `size` elements at the density of the search benchmark: the drawing grows with
-// the count, its elements keep their sizes. With the UTF-8 mark the generator also names a layer
-// group in Japanese, so that the code-page and UTF-16 files hold characters to decode.
+// The drawing of `size` elements at the density of the search benchmark. With the UTF-8 mark
+// the generator also names a layer group in Japanese, so that the code-page and UTF-16 files
+// hold characters to decode.
 std::string DrawingText(long size, Numbers form) {
-    g513::bench::DrawingOptions o;
-    o.seed = 19 + size;
-    o.circles = static_cast<int32_t>(size / 10);
-    o.arcs = static_cast<int32_t>(size / 10);
-    o.lines = static_cast<int32_t>(size - o.circles - o.arcs);
-    o.extent = 1000 * std::sqrt(size / 10000.0);
-    o.largest = 20;
-    o.line_length = 20;
+    g513::bench::DrawingOptions o = g513::bench::SpreadDrawing(size, 10, 19 + size);
     o.utf8_mark = true;
     o.numbers = form;
     std::string text = g513::bench::GenerateDrawing(o);
@@ -144,12 +135,6 @@ Figures RunGapfill(const char* self, const Settings& s, const std::string& file,
     return figures;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -169,11 +154,9 @@ constexpr TextEncoding kEncodings[] = {TextEncoding::ansi, TextEncoding::utf8_bo
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOnce(argv[2], argv[3], argv[4]);
     const Settings s = Parse(argc, argv);
-    const fs::path folder =
-        fs::temp_directory_path() / ("g513_whole_run_bench_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string file = (folder / "JWC_TEMP.TXT").string();
-    const std::string out = (folder / "response.txt").string();
+    const g513::bench::ScratchFolder folder("g513_whole_run_bench");
+    const std::string file = folder.File("JWC_TEMP.TXT");
+    const std::string out = folder.File("response.txt");
 
     std::printf(
         "whole runs of gapfill --stats, a new process each: medians of %d runs after one\n"
@@ -210,7 +193,7 @@ int main(int argc, char** argv) {
                     ++failures;
                     continue;
                 }
-                auto median = [&](const char* name) { return Median(series[name]); };
+                auto median = [&](const char* name) { return g513::bench::Median(series[name]); };
                 const std::string response = ReadFile(out);
                 const double file_mb = static_cast<double>(bytes.size()) / 1e6;
                 const double response_mb = static_cast<double>(response.size()) / 1e6;
@@ -234,6 +217,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    fs::remove_all(folder);
     return failures == 0 ? 0 : 1;
 }

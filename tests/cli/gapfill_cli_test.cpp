@@ -438,14 +438,7 @@ TEST_F(GapfillCommand, ResponsesKeepTheirBytesInEveryEncoding) {
     for (const auto& [numbers, fixture] : {std::pair{Numbers::full, "full_precision_drawing.txt"},
                                            std::pair{Numbers::compact, "compact_drawing.txt"}}) {
         SCOPED_TRACE(fixture);
-        bench::DrawingOptions o;
-        o.seed = 2019;
-        o.circles = 300;
-        o.arcs = 300;
-        o.lines = 2400;
-        o.extent = 1000 * std::sqrt(0.3);
-        o.largest = 20;
-        o.line_length = 20;
+        bench::DrawingOptions o = bench::SpreadDrawing(3000, 10, 2019);
         o.utf8_mark = true;  // and so a layer group named in Japanese
         o.numbers = numbers;
         const std::string text = bench::GenerateDrawing(o).substr(3);
