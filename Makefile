@@ -84,6 +84,7 @@ bench: build windows  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/math_kernels_bench
 	$(BUILD)/bench/gapfill_bench
 	$(BUILD)/bench/whole_run_bench
+	$(BUILD)/bench/gapfill_worst_bench
 	bench/wine_ratio.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:  ## remove every build folder
