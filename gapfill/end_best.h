@@ -55,14 +55,53 @@ struct EndBest {
 inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py, uint64_t key,
                        const GapBounds& bounds) {
     const double d = Distance(ex, ey, px, py);
-    // As in OfferTarget: an undefined distance (NaN) is never within the bounds.
-    const bool within = d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
-    if (!within || (best.found && !(d < best.dist || (d == best.dist && key < best.key)))) return;
+    if (!WithinGapBounds(d, bounds) ||
+        (best.found && !(d < best.dist || (d == best.dist && key < best.key)))) {
+        return;
+    }
     best.found = true;
     best.dist = d;
     best.key = key;
     best.x = px;
     best.y = py;
 }
+
+// The element an offer belongs to: its kind and table index, without its place within it.
+inline constexpr uint64_t KeyElement(uint64_t key) {
+    return key >> 8;
+}
+
+// The best targets of ends at one place, found by one search for all of them: an end may not
+// take the points of its own element, so it takes `first` (the smallest (distance, key) of all
+// offers) unless first is its own element's, and then `second`, the smallest of the offers of
+// the other elements. A search may prune by `second`: an offer that cannot beat it changes
+// neither.
+struct SharedEndBest {
+    EndBest first, second;
+
+    // The same distance and bounds test as OfferKeyed.
+    void Offer(double ex, double ey, double px, double py, uint64_t key, const GapBounds& bounds) {
+        const double d = Distance(ex, ey, px, py);
+        if (!WithinGapBounds(d, bounds)) return;
+        const EndBest offer{true, d, key, px, py};
+        if (Precedes(offer, first)) {
+            // The old first is then the best of every element but the new first's.
+            if (first.found && KeyElement(first.key) != KeyElement(key)) second = first;
+            first = offer;
+        } else if (KeyElement(key) != KeyElement(first.key) && Precedes(offer, second)) {
+            second = offer;
+        }
+    }
+
+    // The best of an end of the element `element` (a KeyElement).
+    const EndBest& For(uint64_t element) const {
+        return first.found && KeyElement(first.key) != element ? first : second;
+    }
+
+  private:
+    static bool Precedes(const EndBest& a, const EndBest& b) {
+        return !b.found || a.dist < b.dist || (a.dist == b.dist && a.key < b.key);
+    }
+};
 
 }  // namespace g513

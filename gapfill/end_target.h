@@ -23,15 +23,19 @@ struct EndTarget {
     double x = 0, y = 0;
 };
 
+// Whether a distance passes the bounds, with their slack. Written so that an undefined
+// distance (NaN) never does.
+inline bool WithinGapBounds(double d, const GapBounds& bounds) {
+    return d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
+}
+
 // Offers the point (px, py) to the end (ex, ey). It becomes the end's target when its distance
 // lies within the bounds and is strictly below the best so far: among equally near points the
 // one offered first stays, which makes the order of offers part of the result.
 inline void OfferTarget(EndTarget& end, double ex, double ey, double px, double py,
                         const GapBounds& bounds) {
     const double d = Distance(ex, ey, px, py);
-    // Written so that an undefined distance (NaN) is never within the bounds.
-    const bool within = d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
-    if (!within || (end.found && !(d < end.dist))) return;
+    if (!WithinGapBounds(d, bounds) || (end.found && !(d < end.dist))) return;
     end.found = true;
     end.dist = d;
     end.x = px;

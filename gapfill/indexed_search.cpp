@@ -18,6 +18,7 @@
 #include "gapfill/containment_index.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
+#include "gapfill/line_end_order.h"
 #include "gapfill/parallel_chunks.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
@@ -325,30 +326,45 @@ void IndexedSearch::EndTargets::Prefetch(size_t end) const {
 EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
                                  CrossingCache& cache) const {
     EndBest best;
-    auto offer_point = [&](double px, double py, uint64_t key) {
-        if (Accepts(src, key)) OfferKeyed(best, qx, qy, px, py, key, bounds_);
+    SearchPointTargets(qx, qy, best, PointOffers{&src, &best, nullptr});
+    OfferCrossings(src, qx, qy, cache, best);
+    return best;
+}
+
+void IndexedSearch::SearchPointTargets(double qx, double qy, const EndBest& prune,
+                                       const PointOffers& to) const {
+    auto offer = [&](double px, double py, uint64_t key) {
+        if (to.shared != nullptr) {
+            to.shared->Offer(qx, qy, px, py, key, bounds_);
+        } else if (Accepts(*to.src, key)) {
+            OfferKeyed(*to.best, qx, qy, px, py, key, bounds_);
+        }
     };
+    const bool arc_source = to.src->is_arc;
+    const Unindexed& arc_rest = arc_source ? stored_rest_ : folded_rest_;
+    for (const Unindexed* rest : {static_cast<const Unindexed*>(&line_rest_), &arc_rest}) {
+        for (const auto& t : rest->points) offer(t.p[0], t.p[1], t.key);
+    }
+    auto visit = [&](const PointTree::Item& it) { offer(it.p[0], it.p[1], it.key); };
+    auto search = [&](const PointTargets& targets) {
+        if (targets.grid) {
+            targets.grid->Search(qx, qy, window_, prune, visit);
+        } else {
+            targets.tree.Search(qx, qy, 0, window_, prune, visit);
+        }
+    };
+    search(line_ends_);
+    search(arc_source ? stored_arc_ends_ : folded_arc_ends_);
+}
+
+void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
+                                   EndBest& best) const {
     auto offer_curve = [&](uint64_t key) {
         if (!Accepts(src, key)) return;
         const OfferedPoints& p = CrossingsOf(src, key, cache);
         for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, bounds_);
     };
-    const Unindexed& arc_rest = src.is_arc ? stored_rest_ : folded_rest_;
-    for (const Unindexed* rest : {static_cast<const Unindexed*>(&line_rest_), &arc_rest}) {
-        for (const auto& t : rest->points) offer_point(t.p[0], t.p[1], t.key);
-    }
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
-
-    auto visit_point = [&](const PointTree::Item& it) { offer_point(it.p[0], it.p[1], it.key); };
-    auto search_points = [&](const PointTargets& targets) {
-        if (targets.grid) {
-            targets.grid->Search(qx, qy, window_, best, visit_point);
-        } else {
-            targets.tree.Search(qx, qy, 0, window_, best, visit_point);
-        }
-    };
-    search_points(line_ends_);
-    search_points(src.is_arc ? stored_arc_ends_ : folded_arc_ends_);
 
     double query_margin = 1e-12 * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
@@ -363,7 +379,7 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
     if (!src.is_arc) {
         SearchCurves(qx, qy, query_margin, best,
                      [&](const CurveTree::Item& it) { offer_curve(it.key); });
-        return best;
+        return;
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
     // the points both rings share can come near enough to the end.
@@ -380,7 +396,6 @@ EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
         }
         offer_curve(it.key);
     });
-    return best;
 }
 
 // Every entity in the literal order, through the same offering rule as the reference search.
@@ -473,36 +488,69 @@ constexpr size_t kLinesAhead = 8;
 
 void IndexedSearch::SearchAllLineEnds() {
     const int32_t count = JG_.EntLineN();
-    const size_t ends = 2 * static_cast<size_t>(count);
-    // The ends in the index's order first, where consecutive searches touch the same parts of
-    // it, then the ends the index does not hold.
-    std::vector<uint32_t> order;
-    platform::ReserveInHugePages(order, ends);
-    std::vector<bool> ordered(ends, false);
-    for (const PointTree::Item& item : line_ends_.items()) {
-        const size_t end = 2 * static_cast<size_t>(KeyIndex(item.key)) + (item.key & 1);
-        order.push_back(static_cast<uint32_t>(end));
-        ordered[end] = true;
-    }
-    for (size_t end = 0; end < ends; ++end) {
-        if (!ordered[end]) order.push_back(static_cast<uint32_t>(end));
-    }
+    // A grid bounds every search by the points of a few cells. A tree does not, where thousands
+    // of ends at one place all see the same targets: there the ends at one place are searched
+    // together, and the search order brings them next to each other.
+    const bool together = !line_ends_.grid;
+    const std::vector<uint32_t> order =
+        LineEndSearchOrder(line_ends_.items(), JG_.EntLine, together);
     const int workers = WorkerCount(order.size(), kEndsPerChunk);
-    line_end_targets_.Reset(ends, workers);
+    line_end_targets_.Reset(order.size(), workers);
     std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
     ParallelChunks(workers, order.size(), kEndsPerChunk, [&](int w, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
+        size_t i = begin;
+        // A run of ends at one place is searched by the chunk it begins in.
+        if (together && i > 0) i = EndOfPlace(order, i - 1, end, JG_.EntLine);
+        while (i < end) {
             // The index's order visits the line table at random; asking for a line some searches
             // ahead lets its memory arrive while the searches before it run.
             if (i + kLinesAhead < end)
                 platform::PrefetchForReading(&JG_.EntLine[order[i + kLinesAhead] / 2]);
+            const size_t next = together ? EndOfPlace(order, i, order.size(), JG_.EntLine) : i + 1;
+            if (next - i > 1) {
+                SearchLineEndsAtOnePlace(&order[i], next - i, w, caches[w]);
+                i = next;
+                continue;
+            }
             const int32_t line = static_cast<int32_t>(order[i] / 2);
             caches[w].NewSource();
             const EndTarget t = FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]),
                                               order[i] & 1, caches[w]);
             line_end_targets_.Record(order[i], w, t);
+            ++i;
         }
     });
+}
+
+// Ends of many lines at one place (a hub of spokes, a stack of copies) would each look at the
+// same point targets, all of them when those lie at nearly one distance (the spokes' other
+// ends): they share one search of the point targets instead, whose best two targets of
+// different lines give each end its best without its own line (SharedEndBest). Their
+// crossings depend on each line and are searched per end, from that best on.
+void IndexedSearch::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int worker,
+                                             CrossingCache& cache) {
+    const int32_t count = JG_.EntLineN();
+    double qx, qy;
+    LineEndPoint(JG_.EntLine, ends[0], qx, qy);
+    std::optional<SharedEndBest> shared;
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t line = static_cast<int32_t>(ends[k] / 2);
+        const bool second_end = ends[k] & 1;
+        const Source src = LineSource(line, count);
+        cache.NewSource();
+        if (!Indexable(JG_.EntLine[line])) {
+            line_end_targets_.Record(ends[k], worker, FindEndTarget(src, false, second_end, cache));
+            continue;
+        }
+        if (!shared) {
+            shared.emplace();
+            SearchPointTargets(qx, qy, shared->second, PointOffers{&src, nullptr, &*shared});
+        }
+        EndBest best = shared->For(KeyElement(OfferKey(TargetKind::line, line, 0)));
+        OfferCrossings(src, second_end ? src.x2 : src.x1, second_end ? src.y2 : src.y1, cache,
+                       best);
+        line_end_targets_.Record(ends[k], worker, best.Target());
+    }
 }
 
 void IndexedSearch::StartArcEndSearch() {

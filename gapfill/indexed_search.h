@@ -98,6 +98,20 @@ class IndexedSearch final : public GapSearch {
     };
 
     EndBest SearchEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
+    // Where a search of point targets offers them: to the best of one end, only what its
+    // source may take (shared null); or to the best two of the ends of lines at one place.
+    struct PointOffers {
+        const Source* src;
+        EndBest* best;
+        SharedEndBest* shared;
+    };
+    // Offers every point target (end of a line, or of an open arc at the angles the kind of
+    // source uses) that could still change `prune` of the end (qx, qy).
+    void SearchPointTargets(double qx, double qy, const EndBest& prune,
+                            const PointOffers& to) const;
+    // Offers the crossings of the source with every curve that could still change `best`.
+    void OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
+                        EndBest& best) const;
     template <class Visit>
     void SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
                       Visit&& visit) const;
@@ -119,6 +133,7 @@ class IndexedSearch final : public GapSearch {
     EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end,
                             CrossingCache& cache) const;
     void SearchAllLineEnds();
+    void SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int worker, CrossingCache& cache);
     // The arc ends are searched on the other threads while this one hands over the lines'
     // segments; this thread joins in when the first arc's segments are asked for.
     void StartArcEndSearch();

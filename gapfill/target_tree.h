@@ -15,7 +15,8 @@
 // semi-axes inner <= outer, every crossing P lies within `margin` of the ring
 // inner <= |P - c| <= outer, so |X - P| >= max(|X - c| - outer, inner - |X - c|) - margin; the
 // margins (stated where the curves are added) cover the crossing routines' tolerances and
-// rounding many times over, since a larger margin only costs time.
+// rounding many times over, since a larger margin only costs time. Of the points at one place,
+// which have one distance, only those with the smallest keys are visited (see SearchPoints).
 #pragma once
 
 #include <algorithm>
@@ -44,6 +45,7 @@ class TargetTree {
   public:
     using Tree = KdTree<kCurves ? 3 : 2, Payload>;
     using Item = typename Tree::Item;
+    static constexpr int32_t kLeafSize = 8;
 
     TargetTree() : tree_({}) {}
     // The items' coordinates must be finite.
@@ -101,9 +103,9 @@ class TargetTree {
     }
 
     // The nodes still to walk, with their lower bounds. Each step down replaces a node by at
-    // most its two children, and a tree split at medians has at most 32 levels for 2^31 items,
-    // so the walk never holds more than 33 nodes. A search keeps it on its own stack, so that
-    // searches from many threads can share the tree.
+    // most its two children, and the tree has at most about 64 levels for 2^31 items (see
+    // KdTree::Build), so the walk never holds more than about 65 nodes. A search keeps it on
+    // its own stack, so that searches from many threads can share the tree.
     class PendingNodes {
       public:
         bool empty() const { return size_ == 0; }
@@ -111,7 +113,7 @@ class TargetTree {
         std::pair<int32_t, double> pop() { return nodes_[--size_]; }
 
       private:
-        std::pair<int32_t, double> nodes_[64];
+        std::pair<int32_t, double> nodes_[128];
         int size_ = 0;
     };
 
@@ -142,7 +144,8 @@ typename TargetTree<kCurves>::Bounds TargetTree<kCurves>::BoxBounds(double qx, d
 }
 
 template <bool kCurves>
-TargetTree<kCurves>::TargetTree(std::vector<Item> items) : tree_(std::move(items), 8) {
+TargetTree<kCurves>::TargetTree(std::vector<Item> items)
+    : tree_(std::move(items), kLeafSize, kCurves ? Tree::Places::apart : Tree::Places::together) {
     if constexpr (kCurves) {
         const auto& nodes = tree_.nodes();
         const auto& all = tree_.items();
@@ -276,7 +279,15 @@ void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindo
         const double l2 = limit2();
         if (d2 > l2) continue;
         if (n.IsLeaf()) {
-            for (int32_t i = n.begin; i < n.end; ++i) {
+            // A leaf of one place holds more points than a leaf's size, its smallest keys first
+            // (KdTree's places together). They all have one distance, the first of equally near
+            // offers wins, and the keys a search may not take are its own element's (at most
+            // two ends) and, for a line, those of lines beyond the count of target lines, the
+            // largest; a search shared by ends of several elements needs the smallest keys of
+            // two elements. So the first kLeafSize (three would do) hold every point of the
+            // place that can win.
+            const int32_t last = std::min(n.end, n.begin + kLeafSize);
+            for (int32_t i = n.begin; i < last; ++i) {
                 const Item& item = items[i];
                 const double dx = item.p[0] - qx, dy = item.p[1] - qy;
                 const double r2 = dx * dx + dy * dy;

@@ -61,6 +61,71 @@ TEST(PointTree, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
     }
 }
 
+// Ends of lines stacked at a few places (hubs, copies): the tree settles a place by its
+// smallest keys, also when the search may not take the keys of its own line or of lines beyond
+// a count, and one search shared by the ends of all lines at a place gives each the same best as
+// its own search.
+TEST(PointTree, CoincidentPointsGiveTheSameBestAsOfferingEveryPoint) {
+    std::mt19937_64 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        const int places = 1 + static_cast<int>(rng() % 5);
+        const int lines = 20 + static_cast<int>(rng() % 300);
+        std::vector<std::pair<double, double>> spots;
+        for (int p = 0; p < places; ++p)
+            spots.emplace_back(LatticeCoord(rng, 0), LatticeCoord(rng, 0));
+        std::vector<PointTree::Item> items;
+        for (int i = 0; i < lines; ++i) {
+            for (int end = 0; end < 2; ++end) {
+                const auto& at = spots[rng() % places];
+                items.push_back({{at.first, at.second}, OfferKey(TargetKind::line, i, end), {}});
+            }
+        }
+        const PointTree tree(items);
+        // A place of more points than a leaf holds lies in one run of the tree's items.
+        for (const auto& at : spots) {
+            std::vector<size_t> where;
+            for (size_t k = 0; k < tree.items().size(); ++k) {
+                if (tree.items()[k].p[0] == at.first && tree.items()[k].p[1] == at.second)
+                    where.push_back(k);
+            }
+            if (where.size() > 8) {
+                ASSERT_EQ(where.back() - where.front() + 1, where.size()) << "round " << round;
+            }
+        }
+        const GapBounds bounds[] = {{1e-6, 1}, {0, 0.5}, {1e-6, 1e9}, {1.5, 2.5}};
+        const GapBounds b = bounds[round % 4];
+        const DistanceWindow window(b);
+        const auto& q = rng() % 4 ? spots[rng() % places] : std::pair{LatticeCoord(rng, 0), 0.0};
+        const double qx = q.first, qy = q.second;
+        const int own = static_cast<int>(rng() % lines);
+        const int count = rng() % 2 ? lines : static_cast<int>(rng() % lines);
+        auto takes = [&](uint64_t key) { return KeyIndex(key) != own && KeyIndex(key) < count; };
+        EndBest brute, indexed;
+        for (const auto& it : items) {
+            if (takes(it.key)) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
+        }
+        tree.Search(qx, qy, 0, window, indexed, [&](const PointTree::Item& it) {
+            if (takes(it.key)) OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
+        });
+        ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
+
+        SharedEndBest shared;
+        tree.Search(qx, qy, 0, window, shared.second, [&](const PointTree::Item& it) {
+            shared.Offer(qx, qy, it.p[0], it.p[1], it.key, b);
+        });
+        for (int line = 0; line < lines; ++line) {
+            EndBest alone;
+            for (const auto& it : items) {
+                if (KeyIndex(it.key) != line)
+                    OfferKeyed(alone, qx, qy, it.p[0], it.p[1], it.key, b);
+            }
+            const uint64_t element = KeyElement(OfferKey(TargetKind::line, line, 0));
+            ASSERT_TRUE(SameBest(alone, shared.For(element)))
+                << "round " << round << ", line " << line;
+        }
+    }
+}
+
 // The grid over many points on a wider lattice (it declines few or crowded points), with ends
 // inside and beside it.
 TEST(PointGrid, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
