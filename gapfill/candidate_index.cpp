@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 
+#include "gapfill/hash_mix.h"
 #include "geometry/plane.h"
 #include "platform/platform.h"
 
@@ -48,15 +49,8 @@ CoordCodes Codes(double x) {
     return c;
 }
 
-uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    h *= 0xbf58476d1ce4e5b9u;
-    return h ^ (h >> 29);
-}
-
 uint64_t HashCodes(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
-    return Mix(Mix(Mix(Mix(0, a), b), c), d);
+    return HashMix(HashMix(HashMix(HashMix(0, a), b), c), d);
 }
 
 // The bucket code of a segment from its coordinates' own cells: where it is stored, and the

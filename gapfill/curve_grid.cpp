@@ -13,6 +13,8 @@ constexpr size_t kFewestCurves = 64;
 constexpr double kCentresPerCell = 4;
 // A curve whose reach spans more than this many cells along an axis stays in the tree.
 constexpr double kWidestInCells = 4;
+// More curves than this reaching one cell make it crowded.
+constexpr int32_t kCrowdedCell = 256;
 
 }  // namespace
 
@@ -71,7 +73,7 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
     // The curves that fit, and the area their reaches cover.
     auto fits = [&](const Item& c) { return 2 * reach(c) <= kWidestInCells * cell; };
     const auto large = std::stable_partition(items.begin(), items.end(), fits);
-    const size_t small = static_cast<size_t>(large - items.begin());
+    size_t small = static_cast<size_t>(large - items.begin());
     if (small < n / 2) return std::nullopt;
     double x0 = items[0].p[0], x1 = x0, y0 = items[0].p[1], y1 = y0;
     for (size_t i = 0; i < small; ++i) {
@@ -86,10 +88,6 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
 
     CurveGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny), allowance);
     const size_t cells = static_cast<size_t>(nx * ny);
-    grid.items_ = InCellOrder(items, small, grid);
-    items.erase(items.begin(), items.begin() + small);
-    // Each curve listed in every cell its reach touches: counted, then placed.
-    grid.start_.assign(cells + 1, 0);
     auto for_each_cell = [&](const Item& c, auto&& action) {
         const double r = reach(c);
         int32_t ix0, ix1, iy0, iy1;
@@ -99,7 +97,32 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
             for (int32_t ix = ix0; ix <= ix1; ++ix) action(iy * grid.nx_ + ix);
         }
     };
-    for (const Item& c : grid.items_) for_each_cell(c, [&](int32_t id) { ++grid.start_[id + 1]; });
+    // A cell that many curves reach (rings about one centre, copies of one curve) would make
+    // every search in it test them all; the curves that reach such a cell go to the tree,
+    // which parts them by size and position.
+    std::vector<int32_t> reaching(cells, 0);
+    auto count_reaching = [&] {
+        std::fill(reaching.begin(), reaching.end(), 0);
+        for (size_t i = 0; i < small; ++i)
+            for_each_cell(items[i], [&](int32_t id) { ++reaching[id]; });
+    };
+    count_reaching();
+    if (*std::max_element(reaching.begin(), reaching.end()) > kCrowdedCell) {
+        auto uncrowded = [&](const Item& c) {
+            bool fits = true;
+            for_each_cell(c, [&](int32_t id) { fits = fits && reaching[id] <= kCrowdedCell; });
+            return fits;
+        };
+        small = static_cast<size_t>(
+            std::stable_partition(items.begin(), items.begin() + small, uncrowded) - items.begin());
+        if (small < n / 2) return std::nullopt;
+        count_reaching();
+    }
+    grid.items_ = InCellOrder(items, small, grid);
+    items.erase(items.begin(), items.begin() + small);
+    // Each curve listed in every cell its reach touches.
+    grid.start_.assign(cells + 1, 0);
+    std::copy(reaching.begin(), reaching.end(), grid.start_.begin() + 1);
     for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
     grid.listed_.resize(grid.start_[cells]);
     std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);

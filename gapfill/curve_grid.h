@@ -1,7 +1,8 @@
 // A uniform grid over the curves that line ends may cross (circles and closed arcs), for
 // searches whose longest gap is short: every curve is listed in each cell that its ring, widened
 // by the gap, reaches, so that a line end looks into its own cell only, where the tree would walk
-// its whole height. Curves much larger than a cell stay in a tree beside the grid.
+// its whole height. Curves much larger than a cell, and those that reach a cell which hundreds
+// of curves reach (rings about one centre), stay in a tree beside the grid.
 //
 // Why it never misses a curve that the tree would visit: the tree visits a curve only when the
 // lower bound of its crossings' distance (distance to the centre less the larger semi-axis and
@@ -28,8 +29,9 @@ class CurveGrid {
     using Item = CurveTree::Item;
 
     // A grid for the longest gap `hi` over the curves of `items` that are not much larger than
-    // its cells; those it takes, and the large ones stay in `items`. Nothing, and every curve
-    // left in `items`, when a grid would not pay: few curves, or most of them large.
+    // its cells and reach no crowded cell; those it takes, and the others stay in `items`.
+    // Nothing, and every curve left in `items`, when a grid would not pay: few curves, or most
+    // of them large or crowded.
     static std::optional<CurveGrid> Build(std::vector<Item>& items, double hi);
 
     // The largest query margin the grid serves.

@@ -16,6 +16,7 @@
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/containment_index.h"
+#include "gapfill/copy_finder.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
 #include "gapfill/line_end_order.h"
@@ -168,13 +169,22 @@ void IndexedSearch::IndexCurves() {
                               1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
         rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
     };
+    // A curve that repeats an earlier one of its kind, bit for bit, is left out: its crossings
+    // with any source come from the same routine and numbers, so they are the earlier one's
+    // points at the same distances, offered later in the literal order (a larger key), and no
+    // search excludes a curve; the copy can never be taken. A circle and a round closed arc
+    // are never merged, since the arc-end search crosses them in different forms.
+    CopyFinder<3> circle_copies(JG_.EntCirc.size());
+    CopyFinder<5> arc_copies(JG_.EntArc.size());
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         const TEntCircle& c = JG_.EntCirc[i];
-        if (IsTarget(c.att)) add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
+        if (!IsTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
+        add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
     }
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
         if (!IsTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
+        if (arc_copies.IsCopy({a.cx, a.cy, a.cr, a.he, a.ka})) continue;
         if (!Moderate(a.ka)) {
             curve_rest_.curves.push_back(OfferKey(TargetKind::arc, i, 0));
             continue;
@@ -233,7 +243,11 @@ OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_
             const TEntArc& o = JG_.EntArc[i];
             cx = o.cx, cy = o.cy, r = o.cr, he = o.he, tilt = o.ka * DegToRad;
         }
-        if (EllipsesApart({own.cx, own.cy, own.cr, own.he, src.tilt}, {cx, cy, r, he, tilt})) {
+        // The scan's own quick rejections first: they cost a few operations, where showing
+        // that two nearly concentric ellipses stay apart can take thousands of samples.
+        if (EllipsesRejectedBeforeScan(own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r, he,
+                                       tilt) ||
+            EllipsesApart({own.cx, own.cy, own.cr, own.he, src.tilt}, {cx, cy, r, he, tilt})) {
             return p;
         }
         p.n = QuickEllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3],

@@ -380,6 +380,13 @@ int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double&
                             he2, ka2, false);
 }
 
+bool EllipsesRejectedBeforeScan(double cx1, double cy1, double r1, double he1, double ka1,
+                                double cx2, double cy2, double r2, double he2, double ka2) {
+    const Ellipse first{cx1, cy1, r1, he1, ka1};
+    const Ellipse second{cx2, cy2, r2, he2, ka2};
+    return !HasExtent(first) || !HasExtent(second) || CannotCross(first, second);
+}
+
 int QuickEllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3,
                               double& y3, double& x4, double& y4, double cx1, double cy1, double r1,
                               double he1, double ka1, double cx2, double cy2, double r2, double he2,

@@ -50,6 +50,12 @@ int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double&
                          double& x4, double& y4, double cx1, double cy1, double r1, double he1,
                          double ka1, double cx2, double cy2, double r2, double he2, double ka2);
 
+// True when EllipseIntersections gives 0 crossings without scanning: an ellipse without extent,
+// ellipses too far apart or one inside the other's inscribed circle, or two circles, or two
+// ellipses of one shape and tilt, about one centre. Costs a few operations.
+bool EllipsesRejectedBeforeScan(double cx1, double cy1, double r1, double he1, double ka1,
+                                double cx2, double cy2, double r2, double he2, double ka2);
+
 // EllipseIntersections with the same results to the bit, faster where the scan branches most:
 // near a minimum of the distance that stays well away from zero its samples are flat under
 // their rounding noise, and the refinement splits at every level. Such a minimum is left

@@ -210,19 +210,23 @@ double NearlyEqualCoord(std::mt19937_64& rng) {
     return bases[rng() % std::size(bases)] + nudges[rng() % std::size(nudges)];
 }
 
-// The grid over many curves (a few of them large, left to a tree beside it), with short gaps.
+// The grid over many curves (a few of them large, and now and then hundreds about one centre
+// crowding a cell, left to a tree beside it), with short gaps.
 TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
     std::mt19937_64 rng(17);
     std::uniform_real_distribution<double> unit(0, 1);
-    int grids = 0;
+    int grids = 0, crowded = 0;
     for (int round = 0; round < 200; ++round) {
         auto coord = [&] { return 0.5 * static_cast<double>(rng() % 61); };
         std::vector<std::vector<std::pair<double, double>>> points;
         std::vector<CurveTree::Item> items;
-        const int n = 64 + static_cast<int>(rng() % 200);
+        const int rings = round % 4 == 3 ? 300 : 0;
+        const int n = 3 * rings + 64 + static_cast<int>(rng() % 200);
         for (int i = 0; i < n; ++i) {
-            const double cx = coord(), cy = coord();
-            const double outer = rng() % 20 == 0 ? 40 : 0.5 * (1 + rng() % 6);
+            const bool ring = i < rings;
+            const double cx = ring ? 10 : coord(), cy = ring ? 10 : coord();
+            const double outer =
+                ring ? 0.5 + 0.001 * i : (rng() % 20 == 0 ? 40 : 0.5 * (1 + rng() % 6));
             const double inner = rng() % 2 ? outer : outer * unit(rng);
             const double margin = rng() % 2 == 0 ? 0.25 : 0;
             points.emplace_back();
@@ -239,6 +243,10 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
         const std::optional<CurveGrid> grid = CurveGrid::Build(items, DistanceWindow(b).hi);
         if (!grid) continue;
         ++grids;
+        if (rings > 0) {
+            ++crowded;
+            EXPECT_GE(items.size(), static_cast<size_t>(rings)) << "round " << round;
+        }
         const CurveTree large(items);
         for (int q = 0; q < 20; ++q) {
             const double qx = q % 5 == 0 ? -3 : coord(), qy = coord();
@@ -257,6 +265,7 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
         }
     }
     EXPECT_GT(grids, 150);
+    EXPECT_GT(crowded, 30);
 }
 
 // The quick distance test of the grid's curves rejects nothing the full test would keep, also

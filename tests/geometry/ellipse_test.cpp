@@ -290,7 +290,16 @@ TEST(EllipseIntersections, QuickRejections) {
         Points p = Cross(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]);
         EXPECT_EQ(p.count, 0) << c.what;
         ExpectUnusedOutputsZero(p);
+        EXPECT_TRUE(
+            EllipsesRejectedBeforeScan(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]))
+            << c.what;
     }
+    // Pairs that only the scan can settle: crossing, touching, nearly concentric.
+    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 15, 0, 10, 1, 0));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 15, 0, 5, 1, 0));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 1e-9, 0, 10, 1, 0));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 0.5, 0, 0, 0, 8, 1, 0));
+    EXPECT_TRUE(EllipsesRejectedBeforeScan(0, 0, 0, 1, 0, 1, 0, 10, 1, 0));
 }
 
 TEST(EllipseIntersections, DegenerateShapesGiveNoPoints) {
