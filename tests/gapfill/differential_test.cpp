@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/tricky_drawing.h"
+#include "bench/worst_case_drawing.h"
 #include "drawing.h"
 #include "gapfill/pass.h"
 
@@ -218,6 +219,45 @@ TEST(Differential, CrowdedAndFarApartDrawingsGiveTheSameBytes) {
          std::vector<std::pair<double, double>>{{1e-6, 1}, {0.1, 0.6}, {1e-6, 5}}) {
         EXPECT_EQ(Difference(reaching, ll1, ll2, scratch), "")
             << "reaching, " << Describe(ll1, ll2);
+    }
+}
+
+// Sizes that keep the literal search quick, yet crowd the indexes as the large shapes do: hubs
+// and stacks beyond what a grid cell takes and, in the plain drawings, hundreds of rings about
+// one centre. Arcs crossing flattened rings cost the literal search hundreds of evaluations
+// each, so those stay smaller.
+int32_t ComparedSize(bench::WorstShape shape, uint32_t variant) {
+    switch (shape) {
+        case bench::WorstShape::arcs_in_rings:
+            return variant == 0 ? 400 : 120;
+        case bench::WorstShape::rings:
+        case bench::WorstShape::close_rings:
+            return variant == 0 ? 600 : 240;
+        default:
+            return 240;
+    }
+}
+
+// The shapes on which every end sees many targets at one distance (stars and hubs of equal
+// spokes, to lattice points at exactly one length in the varied drawings; stacks of identical
+// lines; copies of one circle; circles and arcs about one centre; wheels of rings and spokes),
+// with elements drawn twice or excluded in the varied drawings, at their own bounds, at bounds
+// on their distances and at others.
+TEST(Differential, WorstCaseShapesGiveTheSameBytes) {
+    const Scratch scratch;
+    const double spoke = 1105.0 / 2048;  // the lattice spokes' length
+    for (const bench::WorstCase& c : bench::WorstCases()) {
+        for (uint32_t variant = 0; variant < 3; ++variant) {
+            TJGdata drawing;
+            bench::FillWorstCase(drawing, c.shape, ComparedSize(c.shape, variant), variant);
+            std::vector<std::pair<double, double>> bounds = {
+                {c.ll1, c.ll2}, {1e-6, 1}, {0.5, 0.5}, {spoke, 2}, {0.1, spoke}, {1e-10, 1e3}};
+            for (const auto& b : bench::TrickyBounds(drawing, variant)) bounds.push_back(b);
+            for (const auto& [ll1, ll2] : bounds) {
+                EXPECT_EQ(Difference(drawing, ll1, ll2, scratch), "")
+                    << c.name << ", variant " << variant << ", " << Describe(ll1, ll2);
+            }
+        }
     }
 }
 

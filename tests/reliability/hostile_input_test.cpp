@@ -240,6 +240,28 @@ TEST_F(HostileExchangeFile, ThousandsOfIdenticalLinesGiveTheSameResponseWithBoth
     EXPECT_TRUE(response.ends_with("lt1\r\n10 0 10.5 0\r\n")) << response;
 }
 
+std::string CopiesOfOneLine(int count) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * 9);
+    for (int i = 0; i < count; ++i) bytes += "0 0 1 0\r\n";
+    return bytes;
+}
+
+// Every end of every copy has all the other copies' far ends within reach, at one distance: the
+// first copy's must win without the search looking at the million others, end after end.
+TEST_F(HostileExchangeFile, AMillionCopiesWithinReachOfEachOtherGiveOneSegment) {
+    const std::string file = Write("JWC_TEMP.TXT", CopiesOfOneLine(1'000'000));
+    const Gapfill run = RunCommand({"--quiet", "--stats", "--min", "0.1", "--max", "2", file});
+    ASSERT_EQ(run.code, kExitWritten) << run.err;
+    EXPECT_NE(run.err.find("written: 1\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(Contents(file).ends_with("lt1\r\n0 0 1 0\r\n"));
+}
+
+TEST_F(HostileExchangeFile, ThousandsOfCopiesWithinReachGiveTheSameResponseWithBothSearches) {
+    const std::string response = BothSearches(CopiesOfOneLine(3000), "0.1", "2");
+    EXPECT_TRUE(response.ends_with("lt1\r\n0 0 1 0\r\n")) << response;
+}
+
 TEST_F(HostileExchangeFile, EmptyFileHoldsNoLineOrArc) {
     TJGdata jg;
     ASSERT_EQ(Read("", jg), ReadResult::ok);
