@@ -6,7 +6,7 @@
 //   gapfill_worst_bench [--sizes N,N,...] [--shapes NAME,NAME,...] [--no-reference]
 //   gapfill_worst_bench --write NAME ELEMENTS FILE   (the shape as an exchange file)
 //
-// The indexed pass runs three times and the median is shown; the reference pass once.
+// The indexed pass runs seven times and the median is shown; the reference pass once.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,18 +73,48 @@ std::string ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Search + filter of one pass in ms; the response saved to `out`.
-double TimePass(const g513::TJGdata& drawing, const WorstCase& c, SearchAlgorithm algorithm,
-                const std::string& out) {
+struct PassTime {
+    double wall;  // search + filter, ms
+    double cpu;   // processor time of the whole pass on all threads, ms
+};
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One pass, its response saved to `out`.
+PassTime TimePass(const g513::TJGdata& drawing, const WorstCase& c, SearchAlgorithm algorithm,
+                  const std::string& out) {
     g513::TJGdata JG = drawing;
     JG.S_Init();
     g513::CandidateList sl;
+    const double cpu_start = ProcessCpuMs();
     const g513::PassReport r = g513::RunGapFillPass(JG, c.ll1, c.ll2, sl, out, nullptr, algorithm);
-    return r.search_ms + r.filter_ms;
+    return {r.search_ms + r.filter_ms, ProcessCpuMs() - cpu_start};
 }
 
-double MedianOfThree(double a, double b, double c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+// The indexed pass takes milliseconds on most shapes, where one disturbed run would decide a
+// growth figure: the median of several, of the wall and of the processor time each.
+constexpr int kIndexedRuns = 7;
+
+PassTime MedianIndexedTime(const g513::TJGdata& drawing, const WorstCase& c,
+                           const std::string& out) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kIndexedRuns; ++i) {
+        const PassTime t = TimePass(drawing, c, SearchAlgorithm::indexed, out);
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+// Growth per doubling from the first size's time to the last one's.
+double GrowthPerDoubling(double first, double last, long first_size, long last_size) {
+    return std::pow(last / first, 1 / std::log2(double(last_size) / first_size));
 }
 
 int WriteShape(const char* name, long elements, const char* path) {
@@ -114,10 +145,15 @@ int main(int argc, char** argv) {
     const std::string out = (folder / "indexed.txt").string();
     const std::string ref_out = (folder / "reference.txt").string();
 
-    std::printf("worst cases: search + filter in ms (indexed: median of 3 runs; reference: one)\n");
+    std::printf(
+        "worst cases: indexed search + filter in ms (wall, median of %d runs), its growth per\n"
+        "doubling (each step's, and over all sizes of the wall and of the processor time of the\n"
+        "whole pass); the reference search + filter at the first size (one run)\n",
+        kIndexedRuns);
     std::printf("%-14s %9s", "shape", "bounds");
     for (const long n : s.sizes) std::printf(" %9ld", n);
-    std::printf(" %9s %9s %11s %8s  %s\n", "growth", "mean", "reference", "ratio", "response");
+    std::printf(" %11s %6s %6s %11s %8s  %s\n", "growth", "wall", "cpu", "reference", "ratio",
+                "response");
     for (const WorstCase& c : g513::bench::WorstCases()) {
         if (!s.shapes.empty() &&
             std::find(s.shapes.begin(), s.shapes.end(), c.name) == s.shapes.end()) {
@@ -127,39 +163,35 @@ int main(int argc, char** argv) {
         std::snprintf(bounds, sizeof bounds, "%g..%g", c.ll1, c.ll2);
         std::printf("%-14s %9s", c.name, bounds);
         std::fflush(stdout);
-        std::vector<double> times;
-        std::string growth;
+        std::vector<PassTime> times;
         for (const long n : s.sizes) {
             g513::TJGdata drawing;
             g513::bench::FillWorstCase(drawing, c.shape, static_cast<int32_t>(n));
-            const double a = TimePass(drawing, c, SearchAlgorithm::indexed, out);
-            const double b = TimePass(drawing, c, SearchAlgorithm::indexed, out);
-            const double t =
-                MedianOfThree(a, b, TimePass(drawing, c, SearchAlgorithm::indexed, out));
-            times.push_back(t);
-            std::printf(" %9.1f", t);
+            times.push_back(MedianIndexedTime(drawing, c, out));
+            std::printf(" %9.1f", times.back().wall);
             std::fflush(stdout);
         }
-        // Growth per doubling: each step's, and the mean over all of them.
+        std::string steps;
         for (size_t i = 1; i < times.size(); ++i) {
-            const double steps = std::log2(double(s.sizes[i]) / s.sizes[i - 1]);
             char g[16];
-            std::snprintf(g, sizeof g, "%s%.2f", i > 1 ? "/" : "",
-                          std::pow(times[i] / times[i - 1], 1 / steps));
-            growth += g;
+            std::snprintf(
+                g, sizeof g, "%s%.2f", i > 1 ? "/" : "",
+                GrowthPerDoubling(times[i - 1].wall, times[i].wall, s.sizes[i - 1], s.sizes[i]));
+            steps += g;
         }
-        const double mean = times.size() > 1
-                                ? std::pow(times.back() / times.front(),
-                                           1 / std::log2(double(s.sizes.back()) / s.sizes.front()))
-                                : 0;
-        std::printf(" %9s %9.2f", growth.c_str(), mean);
+        if (times.size() > 1) {
+            const long first = s.sizes.front(), last = s.sizes.back();
+            std::printf(" %11s %6.2f %6.2f", steps.c_str(),
+                        GrowthPerDoubling(times.front().wall, times.back().wall, first, last),
+                        GrowthPerDoubling(times.front().cpu, times.back().cpu, first, last));
+        }
         if (s.reference) {
             g513::TJGdata drawing;
             g513::bench::FillWorstCase(drawing, c.shape, static_cast<int32_t>(s.sizes.front()));
             TimePass(drawing, c, SearchAlgorithm::indexed, out);
-            const double ref = TimePass(drawing, c, SearchAlgorithm::reference, ref_out);
+            const double ref = TimePass(drawing, c, SearchAlgorithm::reference, ref_out).wall;
             const bool same = ReadBytes(out) == ReadBytes(ref_out);
-            std::printf(" %11.1f %7.0fx  %s", ref, ref / times.front(),
+            std::printf(" %11.1f %7.0fx  %s", ref, ref / times.front().wall,
                         same ? "identical" : "DIFFERENT");
         }
         std::printf("\n");
