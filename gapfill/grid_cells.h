@@ -10,9 +10,10 @@
 namespace g513 {
 
 // The cells [first, last] of an axis of n cells that [from, to] reaches; first > last when it
-// lies beside the grid or is NaN.
-inline void GridCellRange(double from, double to, double origin, double cell, int32_t n,
-                          int32_t& first, int32_t& last) {
+// lies beside the grid or is NaN. Always inlined, as GridCellOf below: every search of a grid
+// starts with them, and as calls they cost a tenth of the search.
+[[gnu::always_inline]] inline void GridCellRange(double from, double to, double origin, double cell,
+                                                 int32_t n, int32_t& first, int32_t& last) {
     const double a = std::floor((from - origin) / cell);
     const double b = std::floor((to - origin) / cell);
     if (!(b >= 0) || !(a < n)) {
@@ -26,8 +27,8 @@ inline void GridCellRange(double from, double to, double origin, double cell, in
 
 // The cell of (x, y) in a grid of nx by ny cells numbered row by row from (x0, y0); -1 when the
 // point lies beside the grid or is NaN.
-inline int32_t GridCellOf(double x, double y, double x0, double y0, double cell, int32_t nx,
-                          int32_t ny) {
+[[gnu::always_inline]] inline int32_t GridCellOf(double x, double y, double x0, double y0,
+                                                 double cell, int32_t nx, int32_t ny) {
     int32_t ix, last_x, iy, last_y;
     GridCellRange(x, x, x0, cell, nx, ix, last_x);
     GridCellRange(y, y, y0, cell, ny, iy, last_y);

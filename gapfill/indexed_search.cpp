@@ -174,8 +174,8 @@ void IndexedSearch::IndexCurves() {
     // points at the same distances, offered later in the literal order (a larger key), and no
     // search excludes a curve; the copy can never be taken. A circle and a round closed arc
     // are never merged, since the arc-end search crosses them in different forms.
-    CopyFinder<3> circle_copies(JG_.EntCirc.size());
-    CopyFinder<5> arc_copies(JG_.EntArc.size());
+    CopyFinder circle_copies(JG_.EntCirc.size(), 3);
+    CopyFinder arc_copies(JG_.EntArc.size(), 5);
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         const TEntCircle& c = JG_.EntCirc[i];
         if (!IsTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
@@ -553,7 +553,8 @@ void IndexedSearch::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int
         const Source src = LineSource(line, count);
         cache.NewSource();
         if (!Indexable(JG_.EntLine[line])) {
-            line_end_targets_.Record(ends[k], worker, FindEndTarget(src, false, second_end, cache));
+            const double x = second_end ? src.x2 : src.x1, y = second_end ? src.y2 : src.y1;
+            line_end_targets_.Record(ends[k], worker, ScanEnd(src, x, y, cache));
             continue;
         }
         if (!shared) {
