@@ -1,13 +1,20 @@
-// The shapes that make a gap search's cost grow fastest; see worst_case_drawing.h.
+// The shapes that make a gap search's cost grow fastest; see worst_case_drawing.h. Their
+// sines and cosines come from the project's own kernels, so that they are the same drawings
+// on every platform.
 #include "bench/worst_case_drawing.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 
+#include "geometry/math_kernels.h"
+
 namespace g513::bench {
 
 namespace {
+
+using kernels::Cos;
+using kernels::Sin;
 
 constexpr double kTurn = 2 * std::numbers::pi;
 constexpr double kGoldenTurn = 0.3819660112501051 * kTurn;
@@ -90,7 +97,7 @@ class Builder {
                 Line(hx, hy, hx + p[0] * scale, hy + p[1] * scale);
             } else {
                 const double a = kTurn * i / spokes;
-                Line(hx, hy, hx + length * std::cos(a), hy + length * std::sin(a));
+                Line(hx, hy, hx + length * Cos(a), hy + length * Sin(a));
             }
         }
     }
@@ -113,13 +120,13 @@ class Builder {
 // direction `a` from the centre of the drawing, by k.
 void ShortLine(Builder& b, double x, double y, double a, double length, int32_t k) {
     const double d = a + (k % 3) * (std::numbers::pi / 4);
-    const double dx = length / 2 * std::cos(d), dy = length / 2 * std::sin(d);
+    const double dx = length / 2 * Cos(d), dy = length / 2 * Sin(d);
     b.Line(x - dx, y - dy, x + dx, y + dy);
 }
 
 // A value in [0, 1) from k that does not follow a pattern.
 double Scatter(int32_t k) {
-    const double v = std::sin(k * 12.9898 + 78.233) * 43758.5453;
+    const double v = Sin(k * 12.9898 + 78.233) * 43758.5453;
     return v - std::floor(v);
 }
 
@@ -152,20 +159,20 @@ void Fill(Builder& b, WorstShape shape, int32_t n) {
             for (int32_t k = 1; k <= half; ++k) b.Circle(0, 0, k);
             for (int32_t k = 0; k < n - half; ++k) {
                 const double r = 1.5 + k % std::max(half - 1, 1), a = k * kGoldenTurn;
-                ShortLine(b, r * std::cos(a), r * std::sin(a), a, 0.25, k);
+                ShortLine(b, r * Cos(a), r * Sin(a), a, 0.25, k);
             }
             break;
         case WorstShape::close_rings:
             for (int32_t k = 0; k < half; ++k) b.Circle(0, 0, 10 + k * 1e-3);
             for (int32_t k = 0; k < n - half; ++k) {
                 const double r = 10 + Scatter(k) * half * 1e-3, a = k * kGoldenTurn;
-                ShortLine(b, r * std::cos(a), r * std::sin(a), a, 0.05, k);
+                ShortLine(b, r * Cos(a), r * Sin(a), a, 0.05, k);
             }
             break;
         case WorstShape::one_circle:
             for (int32_t k = 0; k < half; ++k) b.Circle(0, 0, 10);
             for (int32_t k = 0; k < n - half; ++k) {
-                const double a = kTurn * k / (n - half), c = std::cos(a), s = std::sin(a);
+                const double a = kTurn * k / (n - half), c = Cos(a), s = Sin(a);
                 b.Line(10.3 * c, 10.3 * s, 10.8 * c, 10.8 * s);
             }
             break;
@@ -174,7 +181,7 @@ void Fill(Builder& b, WorstShape shape, int32_t n) {
             const double rim = half + 0.5;
             for (int32_t k = 0; k < n - half; ++k) {
                 const double a = kTurn * k / (n - half);
-                b.Line(0, 0, rim * std::cos(a), rim * std::sin(a));
+                b.Line(0, 0, rim * Cos(a), rim * Sin(a));
             }
             break;
         }
