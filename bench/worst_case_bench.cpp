@@ -7,28 +7,24 @@
 //   gapfill_worst_bench --write NAME ELEMENTS FILE   (the shape as an exchange file)
 //
 // The indexed pass runs seven times and the median is shown; the reference pass once.
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/worst_case_drawing.h"
 #include "exchange/jgdata.h"
 #include "gapfill/pass.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using g513::SearchAlgorithm;
 using g513::bench::WorstCase;
 
@@ -107,9 +103,7 @@ PassTime MedianIndexedTime(const g513::TJGdata& drawing, const WorstCase& c,
         wall.push_back(t.wall);
         cpu.push_back(t.cpu);
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+    return {g513::bench::Median(wall), g513::bench::Median(cpu)};
 }
 
 // Growth per doubling from the first size's time to the last one's.
@@ -139,11 +133,9 @@ int main(int argc, char** argv) {
         return WriteShape(argv[2], std::stol(argv[3]), argv[4]);
     }
     const Settings s = Parse(argc, argv);
-    const fs::path folder =
-        fs::temp_directory_path() / ("g513_worst_bench_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string out = (folder / "indexed.txt").string();
-    const std::string ref_out = (folder / "reference.txt").string();
+    const g513::bench::ScratchFolder folder("g513_worst_bench");
+    const std::string out = folder.File("indexed.txt");
+    const std::string ref_out = folder.File("reference.txt");
 
     std::printf(
         "worst cases: indexed search + filter in ms (wall, median of %d runs), its growth per\n"
@@ -197,6 +189,5 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
     }
-    fs::remove_all(folder);
     return 0;
 }
