@@ -83,6 +83,7 @@ bench: build windows  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/reemit_bench
 	$(BUILD)/bench/math_kernels_bench
 	$(BUILD)/bench/gapfill_bench
+	$(BUILD)/bench/open_ends_bench
 	$(BUILD)/bench/whole_run_bench
 	$(BUILD)/bench/gapfill_worst_bench
 	bench/wine_ratio.sh $(BUILD) $(WINDOWS_BUILD)

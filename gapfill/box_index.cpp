@@ -1,0 +1,123 @@
+// The grid and the tree of boxes.
+#include "gapfill/box_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace g513 {
+
+namespace {
+
+// A box overlapping more cells than this goes to the tree: a long line across the drawing
+// would otherwise fill a row of cells.
+constexpr int64_t kMostCellsOfABox = 16;
+// The cell size follows the median box of at most this many.
+constexpr size_t kSampledSides = 1 << 16;
+
+}  // namespace
+
+BoxIndex::BoxIndex(std::vector<Item> items) {
+    if (items.empty()) return;
+    const size_t n = items.size();
+    origin_x_ = origin_y_ = std::numeric_limits<double>::infinity();
+    end_x_ = end_y_ = -std::numeric_limits<double>::infinity();
+    for (const Item& it : items) {
+        origin_x_ = std::min(origin_x_, it.box[0]);
+        origin_y_ = std::min(origin_y_, it.box[1]);
+        end_x_ = std::max(end_x_, it.box[2]);
+        end_y_ = std::max(end_y_, it.box[3]);
+    }
+    // Cells as large as the median box (of a sample), so that most boxes overlap a few; and no
+    // more than about six cells per box in all, however small or thin the boxes and the drawing.
+    std::vector<double> sides;
+    const size_t step = std::max<size_t>(1, n / kSampledSides);
+    for (size_t i = 0; i < n; i += step) {
+        const auto& b = items[i].box;
+        sides.push_back(std::max(b[2] - b[0], b[3] - b[1]));
+    }
+    std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
+    const double width = end_x_ - origin_x_, height = end_y_ - origin_y_;
+    const double count = static_cast<double>(n);
+    cell_ = std::max({sides[sides.size() / 2], std::sqrt(width * height / (2 * count)),
+                      std::max(width, height) / (2 * count)});
+    if (cell_ == 0) cell_ = 1;  // every box is one and the same point
+    const bool griddable = std::isfinite(cell_) && std::isfinite(width / cell_) &&
+                           std::isfinite(height / cell_) &&
+                           count * kMostCellsOfABox < std::numeric_limits<uint32_t>::max();
+    if (!griddable) {
+        large_ = Tree([&] {
+            std::vector<Tree::Item> all;
+            for (const Item& it : items) all.push_back({it.box, it.key, {}});
+            return all;
+        }());
+        return;
+    }
+    columns_ = static_cast<int64_t>(width / cell_) + 1;
+    rows_ = static_cast<int64_t>(height / cell_) + 1;
+    Place(std::move(items));
+}
+
+size_t BoxIndex::CellOf(double x, double y) const {
+    const int64_t column = std::min(static_cast<int64_t>((x - origin_x_) / cell_), columns_ - 1);
+    const int64_t row = std::min(static_cast<int64_t>((y - origin_y_) / cell_), rows_ - 1);
+    return static_cast<size_t>(row * columns_ + column);
+}
+
+void BoxIndex::Place(std::vector<Item> items) {
+    struct Span {
+        int64_t c0, r0, c1, r1;
+    };
+    auto span_of = [this](const Item& it) {
+        const size_t lo = CellOf(it.box[0], it.box[1]), hi = CellOf(it.box[2], it.box[3]);
+        const int64_t columns = columns_;
+        return Span{static_cast<int64_t>(lo) % columns, static_cast<int64_t>(lo) / columns,
+                    static_cast<int64_t>(hi) % columns, static_cast<int64_t>(hi) / columns};
+    };
+    std::vector<Tree::Item> large;
+    const auto small_end = std::partition(items.begin(), items.end(), [&](const Item& it) {
+        const Span s = span_of(it);
+        return (s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) <= kMostCellsOfABox;
+    });
+    for (auto it = small_end; it != items.end(); ++it) large.push_back({it->box, it->key, {}});
+    items.erase(small_end, items.end());
+    large_ = Tree(std::move(large));
+
+    // The boxes in the order of their first cells, so that the boxes of a cell lie close
+    // together in memory: a counting sort.
+    const size_t cells = static_cast<size_t>(columns_ * rows_);
+    {
+        std::vector<uint32_t> first(cells + 1, 0);
+        for (const Item& it : items) ++first[CellOf(it.box[0], it.box[1]) + 1];
+        for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+        platform::ReserveInHugePages(items_, items.size());
+        items_.resize(items.size());
+        for (const Item& it : items) items_[first[CellOf(it.box[0], it.box[1])]++] = it;
+    }
+    std::vector<Item>().swap(items);
+
+    // The boxes into their cells: counts, then starts, then the entries.
+    platform::ReserveInHugePages(cell_start_, cells + 1);
+    cell_start_.assign(cells + 1, 0);
+    auto for_each_cell = [&](const Item& it, auto&& visit) {
+        const Span s = span_of(it);
+        for (int64_t r = s.r0; r <= s.r1; ++r) {
+            for (int64_t c = s.c0; c <= s.c1; ++c) visit(static_cast<size_t>(r * columns_ + c));
+        }
+    };
+    for (const Item& it : items_) {
+        for_each_cell(it, [&](size_t cell) { ++cell_start_[cell + 1]; });
+    }
+    for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
+    platform::ReserveInHugePages(cell_items_, cell_start_.back());
+    cell_items_.resize(cell_start_.back());
+    std::vector<uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        for_each_cell(items_[i],
+                      [&](size_t cell) { cell_items_[next[cell]++] = static_cast<uint32_t>(i); });
+    }
+}
+
+}  // namespace g513

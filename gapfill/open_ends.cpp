@@ -1,0 +1,301 @@
+// The ends a run leaves open: one rule of touching, tested pair by pair, and an index of the
+// elements' boxes that picks the pairs worth testing.
+#include "gapfill/open_ends.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+#include "gapfill/arc_sweep.h"
+#include "gapfill/box_index.h"
+#include "gapfill/end_target.h"
+#include "gapfill/parallel_chunks.h"
+#include "geometry/curve_distance.h"
+#include "geometry/plane.h"
+#include "platform/platform.h"
+
+namespace g513 {
+
+namespace {
+
+// What an end can touch: a line, circle or arc of the selection, or a new segment.
+enum class ElementKind : uint64_t { line = 0, circle = 1, arc = 2, segment = 3 };
+
+uint64_t ElementKey(ElementKind kind, size_t index) {
+    return (static_cast<uint64_t>(kind) << 32) | index;
+}
+ElementKind KindOf(uint64_t key) {
+    return static_cast<ElementKind>(key >> 32);
+}
+size_t IndexOf(uint64_t key) {
+    return static_cast<size_t>(key & 0xffffffffu);
+}
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+struct EndPoint {
+    OpenEnd where;
+    uint64_t own;  // the key of the end's own element
+};
+
+// Rounding of the distances at the magnitude of the coordinates, many times over: the boxes that
+// select the pairs to test, and the quick rejection of an arc, are widened by it, so that they
+// never drop a pair that the distance itself would find touching.
+double RoundingMargin(double magnitude) {
+    return 1e-9 * (1 + magnitude);
+}
+
+// What the touching test needs of an arc, worked out once.
+struct ArcShape {
+    bool finite;
+    // Every point at the centre, as ArcPointAt gives it for a radius or flatness of 1e-10 or
+    // less.
+    bool collapsed;
+    double start, sweep;  // from the folded start angle; 360 for a closed arc
+    double a, b;          // the semi-axes, along the arc's own x and y
+    double cos_tilt, sin_tilt;
+};
+
+ArcShape ShapeOf(const TEntArc& a) {
+    ArcShape shape{};
+    shape.finite = Finite({a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+    if (!shape.finite) return shape;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 0, x1, y1);
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 90, x2, y2);
+    shape.collapsed = x1 == a.cx && y1 == a.cy && x2 == a.cx && y2 == a.cy;
+    const double sweep = ArcSweep(a.sa, a.ea);
+    shape.start = NormalizeDeg(a.sa);
+    shape.sweep = sweep == 0 ? 360 : sweep;
+    shape.a = a.cr;
+    shape.b = a.cr * a.he;
+    ArcPointAt(0, 0, 1, 1, a.ka, 0, shape.cos_tilt, shape.sin_tilt);
+    return shape;
+}
+
+class TouchRule {
+  public:
+    TouchRule(const TJGdata& JG, const CandidateList& segments, double ll1)
+        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack) {
+        arcs_.reserve(JG.EntArc.size());
+        for (size_t i = 0; i < JG.EntArc.size(); ++i) {
+            const TEntArc& a = JG.EntArc[i];
+            arcs_.push_back(ShapeOf(a));
+            if (IsClosedArc(a.sa, a.ea)) continue;
+            // At the stored angles, where the arc-end search puts them.
+            ArcEnds ends{static_cast<int32_t>(i), {}, {}};
+            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.sa, ends.x[0], ends.y[0]);
+            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.ea, ends.x[1], ends.y[1]);
+            open_arcs_.push_back(ends);
+        }
+    }
+
+    double reach() const { return reach_; }
+
+    // The ends of the lines and open arcs, numbered from 0: the lines' first, then the arcs',
+    // each table in its order and the start before the end.
+    size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
+
+    EndPoint EndAt(size_t e) const {
+        const int end = static_cast<int>(e & 1);
+        const size_t lines = JG_.EntLine.size();
+        if (e < 2 * lines) {
+            const TEntLine& l = JG_.EntLine[e / 2];
+            return {{EndOwner::line, static_cast<int32_t>(e / 2), end, end ? l.x2 : l.x1,
+                     end ? l.y2 : l.y1},
+                    ElementKey(ElementKind::line, e / 2)};
+        }
+        const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
+        return {{EndOwner::arc, a.index, end, a.x[end], a.y[end]},
+                ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
+    }
+
+    // Every element, in the order line, circle, arc, segment.
+    template <class Visit>
+    void ForEachElement(Visit&& visit) const {
+        for (size_t i = 0; i < JG_.EntLine.size(); ++i) visit(ElementKey(ElementKind::line, i));
+        for (size_t i = 0; i < JG_.EntCirc.size(); ++i) visit(ElementKey(ElementKind::circle, i));
+        for (size_t i = 0; i < JG_.EntArc.size(); ++i) visit(ElementKey(ElementKind::arc, i));
+        for (size_t i = 0; i < segments_.size(); ++i) visit(ElementKey(ElementKind::segment, i));
+    }
+
+    // The one rule: the element passes within the reach of the end, and is not its own.
+    bool Touches(uint64_t element, const EndPoint& end) const {
+        if (element == end.own) return false;
+        const double x = end.where.x, y = end.where.y;
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return Finite({l.x1, l.y1, l.x2, l.y2}) &&
+                       PointSegmentDistance(x, y, l.x1, l.y1, l.x2, l.y2) <= reach_;
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                return Finite({c.cx, c.cy, c.cr}) &&
+                       PointCircleDistance(x, y, c.cx, c.cy, c.cr) <= reach_;
+            }
+            case ElementKind::arc:
+                return ArcTouches(JG_.EntArc[i], arcs_[i], x, y);
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return Finite({s.x1, s.y1, s.x2, s.y2}) &&
+                       PointSegmentDistance(x, y, s.x1, s.y1, s.x2, s.y2) <= reach_;
+            }
+        }
+        return false;
+    }
+
+    // A box around every point that the element could touch; false for an element that
+    // touches nothing.
+    bool Box(uint64_t element, std::array<double, 4>& box) const {
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                const double r = std::fabs(c.cr);
+                return Finite({c.cx, c.cy, c.cr}) && CentredBox(c.cx, c.cy, r, r, r, box);
+            }
+            case ElementKind::arc:
+                return ArcBox(JG_.EntArc[i], arcs_[i], box);
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
+            }
+        }
+        return false;
+    }
+
+  private:
+    struct ArcEnds {
+        int32_t index;
+        double x[2], y[2];
+    };
+
+    bool ArcTouches(const TEntArc& a, const ArcShape& shape, double x, double y) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return Distance(x, y, a.cx, a.cy) <= reach_;
+        if (FarFromCurve(a, shape, x, y)) return false;
+        return PointArcDistance(x, y, a.cx, a.cy, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
+               reach_;
+    }
+
+    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
+    // and 1/b makes the curve the unit circle and moves no two points further apart than
+    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
+    // within d / min(a, b) of 1.
+    bool FarFromCurve(const TEntArc& a, const ArcShape& shape, double x, double y) const {
+        const double dx = x - a.cx, dy = y - a.cy;
+        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
+        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
+        const double scaled =
+            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
+        const double margin =
+            reach_ + RoundingMargin(std::fabs(a.cx) + std::fabs(a.cy) + std::max(shape.a, shape.b));
+        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
+    }
+
+    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
+        if (!Finite({x1, y1, x2, y2})) return false;
+        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
+                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
+    }
+
+    // The whole curve's box: half widths from the semi-axes turned by the tilt.
+    bool ArcBox(const TEntArc& a, const ArcShape& shape, std::array<double, 4>& box) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return CentredBox(a.cx, a.cy, 0, 0, 0, box);
+        const double c = shape.cos_tilt, s = shape.sin_tilt;
+        const double major = shape.a, minor = shape.b;
+        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
+        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
+        return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
+    }
+
+    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
+    // the magnitude of the centre and `size`.
+    bool CentredBox(double cx, double cy, double hx, double hy, double size,
+                    std::array<double, 4>& box) const {
+        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
+        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
+        return Finite({box[0], box[1], box[2], box[3]});
+    }
+
+    const TJGdata& JG_;
+    const CandidateList& segments_;
+    double reach_;
+    std::vector<ArcShape> arcs_;
+    std::vector<ArcEnds> open_arcs_;
+};
+
+// The ends whose flag is set, with finite coordinates.
+std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& open) {
+    std::vector<OpenEnd> result;
+    platform::ReserveInHugePages(result,
+                                 static_cast<size_t>(std::count(open.begin(), open.end(), 1)));
+    for (size_t e = 0; e < open.size(); ++e) {
+        if (open[e]) result.push_back(rule.EndAt(e).where);
+    }
+    return result;
+}
+
+BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
+    std::vector<BoxIndex::Item> items;
+    platform::ReserveInHugePages(items, elements);
+    rule.ForEachElement([&](uint64_t key) {
+        std::array<double, 4> box;
+        if (rule.Box(key, box)) items.push_back({box, key});
+    });
+    return BoxIndex(std::move(items));
+}
+
+// Ends a worker takes at a time: enough to make the hand-out cost nothing.
+constexpr size_t kEndsPerChunk = 1024;
+
+}  // namespace
+
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1) {
+    const TouchRule rule(JG, segments, ll1);
+    const BoxIndex boxes = IndexBoxes(
+        rule, JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size());
+    const size_t ends = rule.EndCount();
+    const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
+        const EndPoint p = rule.EndAt(e);
+        return std::array<double, 2>{p.where.x, p.where.y};
+    });
+    std::vector<uint8_t> open(ends, 0);
+    ParallelChunks(
+        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const EndPoint p = rule.EndAt(order[i]);
+                if (!Finite({p.where.x, p.where.y})) continue;
+                open[order[i]] = !boxes.AnyHolding(
+                    p.where.x, p.where.y, [&](uint64_t key) { return rule.Touches(key, p); });
+            }
+        });
+    return Collect(rule, open);
+}
+
+std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
+                                       double ll1) {
+    const TouchRule rule(JG, segments, ll1);
+    std::vector<uint8_t> open(rule.EndCount(), 0);
+    for (size_t e = 0; e < open.size(); ++e) {
+        const EndPoint p = rule.EndAt(e);
+        if (!Finite({p.where.x, p.where.y})) continue;
+        bool touched = false;
+        rule.ForEachElement([&](uint64_t key) { touched = touched || rule.Touches(key, p); });
+        open[e] = !touched;
+    }
+    return Collect(rule, open);
+}
+
+}  // namespace g513

@@ -1,0 +1,41 @@
+// The ends that a run leaves open, so that a drafter can see where the drawing is still not
+// closed: the gaps longer than the longest gap (a door opening), and those that had no target
+// to fill them.
+//
+// An end of a line or of an open arc is still open when nothing passes within the shortest gap
+// of it: no new segment, and no line, circle or arc of the selection other than its own element.
+// "Within" is a distance of at most the shortest gap plus the bounds' slack of 1e-12, measured to
+// the nearest point of each element (of a line or a segment anywhere along it, of a circle or a
+// closed arc anywhere round it, of an open arc between its ends). Ends and elements with an
+// infinite or undefined value are not points of the drawing: such an end is not listed, such an
+// element touches nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "exchange/jgdata.h"
+#include "gapfill/pass.h"
+
+namespace g513 {
+
+enum class EndOwner : uint8_t { line, arc };
+
+struct OpenEnd {
+    EndOwner owner;
+    int32_t index;  // in EntLine or EntArc
+    int end;        // 0: the start (x1, y1, or the start angle), 1: the end
+    double x, y;
+};
+
+// The open ends of JG's lines and open arcs after a run that added `segments`, with the shortest
+// gap ll1: the lines' ends first, then the arcs', each table in its order and the start before
+// the end. Each end is tested only against the elements whose box, widened by the shortest gap,
+// holds it, found through a tree of the boxes.
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1);
+
+// The same by testing every end against every element: the yardstick for FindOpenEnds.
+std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
+                                       double ll1);
+
+}  // namespace g513
