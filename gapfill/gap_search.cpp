@@ -7,11 +7,12 @@
 namespace g513 {
 
 std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, const TJGdata& JG,
-                                         GapBounds bounds, CandidateList& sl) {
+                                         GapBounds bounds, CandidateList& sl,
+                                         ProgressMeter* progress) {
     if (algorithm == SearchAlgorithm::reference) {
-        return std::make_unique<ReferenceSearch>(JG, bounds, sl);
+        return std::make_unique<ReferenceSearch>(JG, bounds, sl, progress);
     }
-    return std::make_unique<IndexedSearch>(JG, bounds, sl);
+    return std::make_unique<IndexedSearch>(JG, bounds, sl, progress);
 }
 
 }  // namespace g513

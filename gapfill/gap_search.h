@@ -10,6 +10,7 @@
 #include "exchange/jgdata.h"
 #include "gapfill/end_target.h"
 #include "gapfill/pass.h"
+#include "gapfill/progress.h"
 
 namespace g513 {
 
@@ -30,9 +31,11 @@ class GapSearch {
     virtual std::vector<bool> UncontainedCandidates() const = 0;
 };
 
-// The search of the given kind over JG's tables with the bounds, adding to `sl`. JG and `sl`
-// must outlive it.
+// The search of the given kind over JG's tables with the bounds, adding to `sl`; it reports
+// the ends it has searched to `progress` (when given), and an indexed search its indexing
+// first. JG, `sl` and the meter must outlive it.
 std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, const TJGdata& JG,
-                                         GapBounds bounds, CandidateList& sl);
+                                         GapBounds bounds, CandidateList& sl,
+                                         ProgressMeter* progress = nullptr);
 
 }  // namespace g513

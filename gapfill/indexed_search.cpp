@@ -86,8 +86,15 @@ bool FinitePoint(double x, double y) {
 
 }  // namespace
 
-IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
-    : JG_(JG), bounds_(bounds), window_(bounds), sl_(sl), crossings_(CurveCount()) {
+IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
+                             ProgressMeter* progress)
+    : JG_(JG),
+      bounds_(bounds),
+      window_(bounds),
+      sl_(sl),
+      progress_(progress),
+      crossings_(CurveCount()) {
+    BeginPhase(progress_, WorkPhase::indexing, 3);
     // Three parts shared out among the threads (the line ends, most of the points in a
     // drawing, first); each part writes its own members.
     ParallelChunks(WorkerCount(3, 1), 3, 1, [&](int, size_t part, size_t) {
@@ -98,6 +105,7 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
         } else {
             IndexCurves();
         }
+        Advance(progress_, 1);
     });
 }
 
@@ -533,6 +541,7 @@ void IndexedSearch::SearchAllLineEnds() {
             line_end_targets_.Record(order[i], w, t);
             ++i;
         }
+        Advance(progress_, end - begin);
     });
 }
 
@@ -585,6 +594,7 @@ void IndexedSearch::StartArcEndSearch() {
             arc_end_targets_.Record(2 * i, w, FindEndTarget(src, indexable, false, cache));
             arc_end_targets_.Record(2 * i + 1, w, FindEndTarget(src, indexable, true, cache));
         }
+        Advance(progress_, 2 * (end - begin));
     };
     arc_search_ = std::make_unique<BackgroundChunks>(workers, arcs, kEndsPerChunk / 2, search);
 }

@@ -29,7 +29,8 @@ struct OfferedPoints {
 
 class IndexedSearch final : public GapSearch {
   public:
-    IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl);
+    IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
+                  ProgressMeter* progress = nullptr);
 
     bool FindLineEndGaps(int32_t index, int32_t count) override;
     bool FindArcEndGaps(int32_t index, int32_t count) override;
@@ -143,6 +144,7 @@ class IndexedSearch final : public GapSearch {
     GapBounds bounds_;
     DistanceWindow window_;
     CandidateList& sl_;
+    ProgressMeter* progress_;
     CandidateIndex candidates_;
 
     PointTargets line_ends_;        // ends of target lines

@@ -262,8 +262,10 @@ constexpr size_t kEndsPerChunk = 1024;
 
 }  // namespace
 
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1) {
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                                  ProgressMeter* progress) {
     const TouchRule rule(JG, segments, ll1);
+    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
     const BoxIndex boxes = IndexBoxes(
         rule, JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size());
     const size_t ends = rule.EndCount();
@@ -280,6 +282,7 @@ std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segmen
                 open[order[i]] = !boxes.AnyHolding(
                     p.where.x, p.where.y, [&](uint64_t key) { return rule.Touches(key, p); });
             }
+            Advance(progress, end - begin);
         });
     return Collect(rule, open);
 }

@@ -16,6 +16,7 @@
 
 #include "exchange/jgdata.h"
 #include "gapfill/pass.h"
+#include "gapfill/progress.h"
 
 namespace g513 {
 
@@ -31,8 +32,10 @@ struct OpenEnd {
 // The open ends of JG's lines and open arcs after a run that added `segments`, with the shortest
 // gap ll1: the lines' ends first, then the arcs', each table in its order and the start before
 // the end. Each end is tested only against the elements whose box, widened by the shortest gap,
-// holds it, found through a tree of the boxes.
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1);
+// holds it, found through an index of the boxes. The ends tested go to `progress` (when given)
+// as the phase of checking.
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                                  ProgressMeter* progress = nullptr);
 
 // The same by testing every end against every element: the yardstick for FindOpenEnds.
 std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,

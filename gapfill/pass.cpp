@@ -28,6 +28,9 @@ bool IsProgressHit(int32_t hits) {
     return hits % 50 == 1;
 }
 
+// How many candidates the writing of the line commands reports at a time.
+constexpr size_t kCandidatesPerStep = 4096;
+
 std::string ProgressCaption(std::string_view kind, int32_t hits, int32_t total) {
     return std::string(kind) + "処理中です（" + IntToText(hits) + "/" + IntToText(total) + ")";
 }
@@ -45,7 +48,7 @@ void AppendHeader(TJGdata& JG) {
 
 PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                                 const StatusSink& status, SearchAlgorithm algorithm,
-                                CandidateList* written) {
+                                CandidateList* written, ProgressMeter* progress) {
     PassReport report;
     const int32_t line_count = JG.EntLineN();
     const int32_t arc_count = JG.EntArcN();
@@ -56,7 +59,9 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     AppendHeader(JG);
 
     const auto search_start = Clock::now();
-    std::unique_ptr<GapSearch> search = MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl);
+    std::unique_ptr<GapSearch> search =
+        MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl, progress);
+    BeginPhase(progress, WorkPhase::searching, 2 * (static_cast<uint64_t>(line_count) + arc_count));
     int32_t line_hits = 0;
     for (int32_t j = 0; j < line_count; ++j) {
         if (!search->FindLineEndGaps(j, line_count)) continue;
@@ -77,6 +82,7 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     report.candidates = static_cast<int32_t>(sl.size());
 
     const auto filter_start = Clock::now();
+    BeginPhase(progress, WorkPhase::filtering, 0);
     const std::vector<bool> keep = search->UncontainedCandidates();
     report.filter_ms = MillisecondsSince(filter_start);
     // The indexes are done with: their memory goes back before the response takes its own, so
@@ -86,7 +92,9 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
     JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);
+    BeginPhase(progress, WorkPhase::writing, sl.size());
     for (size_t k = 0; k < sl.size(); ++k) {
+        if (k % kCandidatesPerStep == kCandidatesPerStep - 1) Advance(progress, kCandidatesPerStep);
         if (!keep[k]) continue;
         const T2pField& c = sl[k];
         const int32_t before = JG.t_MemN();

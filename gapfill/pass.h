@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
+#include "gapfill/progress.h"
 
 namespace g513 {
 
@@ -39,10 +40,12 @@ struct PassReport {
 
 // The pass without its save: afterwards the response is complete in JG's command buffer and
 // `written` (when given) holds the candidates that became line commands, in their order. For a
-// caller that must do more before anything reaches the disk. Throws only std::bad_alloc.
+// caller that must do more before anything reaches the disk. Its phases from indexing to
+// writing the line commands go to `progress` (when given). Throws only std::bad_alloc.
 PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                                 const StatusSink& status, SearchAlgorithm algorithm,
-                                CandidateList* written = nullptr);
+                                CandidateList* written = nullptr,
+                                ProgressMeter* progress = nullptr);
 
 // Runs the pass on `JG` (read and reset by S_Init) with the bounds ll1, ll2 and saves the
 // response over `response_path`. `sl` must be empty; it holds the candidates afterwards.

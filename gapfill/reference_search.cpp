@@ -61,6 +61,7 @@ bool ReferenceSearch::HandOver(const EndPair& ends) {
 }
 
 bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
+    Advance(progress_, 2);
     const TEntLine& src = JG_.EntLine[index];
     EndPair ends{src.x1, src.y1, src.x2, src.y2, bounds_};
 
@@ -100,6 +101,7 @@ bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
 }
 
 bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
+    Advance(progress_, 2);
     const TEntArc& src = JG_.EntArc[index];
     if (IsClosedArc(src.sa, src.ea)) return false;
 

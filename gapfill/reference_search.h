@@ -9,8 +9,9 @@ namespace g513 {
 
 class ReferenceSearch final : public GapSearch {
   public:
-    ReferenceSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl)
-        : JG_(JG), bounds_(bounds), sl_(sl) {}
+    ReferenceSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
+                    ProgressMeter* progress = nullptr)
+        : JG_(JG), bounds_(bounds), sl_(sl), progress_(progress) {}
 
     bool FindLineEndGaps(int32_t index, int32_t count) override;
     bool FindArcEndGaps(int32_t index, int32_t count) override;
@@ -23,6 +24,7 @@ class ReferenceSearch final : public GapSearch {
     const TJGdata& JG_;
     GapBounds bounds_;
     CandidateList& sl_;
+    ProgressMeter* progress_;
 };
 
 // The containment filter by comparing every candidate with every other one.

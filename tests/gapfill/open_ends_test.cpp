@@ -127,9 +127,9 @@ TEST(OpenEnds, WhatTouchesAnEndAndWhatDoesNot) {
                          {"L0.0", "L0.1", "L1.1", "L2.1", "L3.0", "L3.1", "L4.1", "L5.0"}});
     }
     for (const Case& c : cases) {
-        for (auto find : {FindOpenEnds, ReferenceOpenEnds}) {
-            EXPECT_EQ(Names(find(c.drawing.JG, c.drawing.segments, 0.5)), c.open) << c.what;
-        }
+        const Drawing& d = c.drawing;
+        EXPECT_EQ(Names(FindOpenEnds(d.JG, d.segments, 0.5)), c.open) << c.what;
+        EXPECT_EQ(Names(ReferenceOpenEnds(d.JG, d.segments, 0.5)), c.open) << c.what;
     }
 }
 
