@@ -5,12 +5,15 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/gapfill_options.h"
+#include "cli/progress_line.h"
 #include "cli/svg_picture.h"
 #include "exchange/jgdata.h"
 #include "gapfill/bounds_check.h"
+#include "gapfill/open_ends.h"
 #include "gapfill/pass.h"
 #include "geometry/conversions.h"
 #include "platform/platform.h"
@@ -30,17 +33,32 @@ std::string Count(int32_t n, const char* singular, const char* plural) {
     return IntToText(n) + " " + (n == 1 ? singular : plural);
 }
 
+// Standard error for the command's messages: the progress line, when there is one, is wiped
+// and stopped first, so that no message is drawn over or interleaved with it.
+class Messages {
+  public:
+    Messages(std::ostream& err, ProgressDisplay* progress) : err_(err), progress_(progress) {}
+    std::ostream& operator()() const {
+        if (progress_) progress_->Stop();
+        return err_;
+    }
+
+  private:
+    std::ostream& err_;
+    ProgressDisplay* progress_;
+};
+
 // Runs one step of the command; should memory run out, says which step on which file, and the
 // result is false. Nothing has reached the disk then: every file is saved at the very end.
 template <class Step>
-bool WithinMemory(std::ostream& err, const char* step, const std::string& file, Step&& run) {
+bool WithinMemory(const Messages& say, const char* step, const std::string& file, Step&& run) {
     try {
         run();
         return true;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    err << "gapfill: not enough memory to " << step << " " << file << "\n";
+    say() << "gapfill: not enough memory to " << step << " " << file << "\n";
     return false;
 }
 
@@ -91,15 +109,21 @@ std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check
     return {};
 }
 
-// The closing line: what was written where.
-std::string ClosingLine(const GapfillOptions& options, int32_t written) {
+// The closing line: what was written where, and how many ends are still open when they were
+// looked for.
+std::string ClosingLine(const GapfillOptions& options, int32_t written,
+                        std::optional<int32_t> open_ends) {
     std::string line = "gapfill: " + Count(written, "gap segment", "gap segments") + " written ";
     line += options.output.empty() ? "over " + options.file : "to " + options.output;
+    if (open_ends.value_or(0) > 0) {
+        line += "; " + Count(*open_ends, "end", "ends") + " still open";
+    }
     if (!options.svg.empty()) line += "; picture written to " + options.svg;
     return line;
 }
 
-void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double write_ms) {
+void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double write_ms,
+                int32_t open_ends) {
     err << "lines: " << r.lines << "\n"
         << "circles: " << r.circles << "\n"
         << "arcs: " << r.arcs << "\n"
@@ -109,13 +133,14 @@ void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double w
         << "read_ms: " << RealToFixedText(3, read_ms) << "\n"
         << "search_ms: " << RealToFixedText(3, r.search_ms) << "\n"
         << "filter_ms: " << RealToFixedText(3, r.filter_ms) << "\n"
-        << "write_ms: " << RealToFixedText(3, write_ms) << "\n";
+        << "write_ms: " << RealToFixedText(3, write_ms) << "\n"
+        << "open_ends: " << open_ends << "\n";
 }
 
 // The picture (when asked for) and the response, saved together: either both are written or
 // every file is left as it was.
 bool SaveResults(const GapfillOptions& options, const std::string& response_path,
-                 std::string_view response, const std::string& picture, std::ostream& err) {
+                 std::string_view response, const std::string& picture, const Messages& say) {
     std::vector<platform::FileContents> files;
     if (!options.svg.empty()) files.push_back({options.svg, picture});
     files.push_back({response_path, response});
@@ -126,12 +151,88 @@ bool SaveResults(const GapfillOptions& options, const std::string& response_path
     for (const platform::FileContents& f : files) {
         straight = straight || platform::WritesStraightThrough(f.path);
     }
-    err << "gapfill: cannot write " << files[failed].path << ": " << error << "; "
-        << (straight ? "no file was replaced" : "nothing was changed") << "\n";
+    say() << "gapfill: cannot write " << files[failed].path << ": " << error << "; "
+          << (straight ? "no file was replaced" : "nothing was changed") << "\n";
     return false;
 }
 
-int Run(const GapfillOptions& options, std::ostream& err) {
+// From reading FILE to saving the results, with the progress shown on `progress` (when given)
+// and every message through `say`.
+int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Messages& say,
+         ProgressMeter* progress) {
+    const auto read_start = Clock::now();
+    BeginPhase(progress, WorkPhase::reading, 0);
+    TJGdata JG;
+    platform::ReadResult read = platform::ReadResult::unreadable;
+    if (!WithinMemory(say, "read", options.file, [&] {
+            read = JG.OpenTempFile(options.file);
+            JG.S_Init();
+        })) {
+        return kExitFile;
+    }
+    if (read == platform::ReadResult::out_of_memory) {
+        say() << "gapfill: not enough memory to read " << options.file << "\n";
+        return kExitFile;
+    }
+    if (read != platform::ReadResult::ok) {
+        say() << "gapfill: cannot read " << options.file << ": "
+              << platform::WhyUnreadable(options.file) << "\n";
+        return kExitFile;
+    }
+    const double read_ms = MillisecondsSince(read_start);
+    if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
+        say() << "gapfill: " << options.file
+              << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
+              << ", " << Count(JG.EntCircN(), "circle", "circles") << ", "
+              << Count(JG.EntArcN(), "arc", "arcs") << ")\n";
+        return kExitRefused;
+    }
+
+    // The ends still open are looked for only for the picture and the figures.
+    const bool check_ends = options.stats || !options.svg.empty();
+    CandidateList sl, written;
+    PassReport report;
+    std::vector<OpenEnd> open_ends;
+    if (!WithinMemory(say, "search", options.file, [&] {
+            report =
+                BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
+                                     options.algorithm, check_ends ? &written : nullptr, progress);
+            if (check_ends) open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
+        })) {
+        return kExitFile;
+    }
+
+    const auto save_start = Clock::now();
+    BeginPhase(progress, WorkPhase::writing, 0);
+    std::string picture, encoded;
+    if (!options.svg.empty() && !WithinMemory(say, "draw", options.svg, [&] {
+            picture = SvgPicture(JG, written, open_ends,
+                                 PictureTitle{options.file, options.min_text, options.max_text});
+        })) {
+        return kExitFile;
+    }
+    const std::string& response_path = options.output.empty() ? options.file : options.output;
+    bool saved = false;
+    if (!WithinMemory(say, "write", response_path, [&] {
+            saved =
+                SaveResults(options, response_path, JG.ResponseFileBytes(encoded), picture, say);
+        })) {
+        return kExitFile;
+    }
+    if (!saved) return kExitFile;
+    const double write_ms = report.write_ms + MillisecondsSince(save_start);
+
+    const auto open_count = static_cast<int32_t>(open_ends.size());
+    if (options.stats) PrintStats(say(), report, read_ms, write_ms, open_count);
+    if (!options.quiet) {
+        say() << ClosingLine(options, report.written,
+                             check_ends ? std::optional(open_count) : std::nullopt)
+              << "\n";
+    }
+    return kExitWritten;
+}
+
+int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings& settings) {
     if (!OutputsAreDistinct(options, err)) return kExitUsage;
     const BoundsCheck bounds =
         CheckGapBounds(options.min_text, options.max_text, NegativeBounds::refused);
@@ -139,70 +240,19 @@ int Run(const GapfillOptions& options, std::ostream& err) {
         err << "gapfill: " << BoundRefusal(options, bounds) << "\n";
         return kExitRefused;
     }
-
-    const auto read_start = Clock::now();
-    TJGdata JG;
-    platform::ReadResult read = platform::ReadResult::unreadable;
-    if (!WithinMemory(err, "read", options.file, [&] {
-            read = JG.OpenTempFile(options.file);
-            JG.S_Init();
-        })) {
-        return kExitFile;
-    }
-    if (read == platform::ReadResult::out_of_memory) {
-        err << "gapfill: not enough memory to read " << options.file << "\n";
-        return kExitFile;
-    }
-    if (read != platform::ReadResult::ok) {
-        err << "gapfill: cannot read " << options.file << ": "
-            << platform::WhyUnreadable(options.file) << "\n";
-        return kExitFile;
-    }
-    const double read_ms = MillisecondsSince(read_start);
-    if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
-        err << "gapfill: " << options.file
-            << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
-            << ", " << Count(JG.EntCircN(), "circle", "circles") << ", "
-            << Count(JG.EntArcN(), "arc", "arcs") << ")\n";
-        return kExitRefused;
-    }
-
-    CandidateList sl, written;
-    PassReport report;
-    // The segments written are kept only for the picture.
-    if (!WithinMemory(err, "search", options.file, [&] {
-            report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
-                                          options.algorithm,
-                                          options.svg.empty() ? nullptr : &written);
-        })) {
-        return kExitFile;
-    }
-
-    const auto save_start = Clock::now();
-    std::string picture, encoded;
-    if (!options.svg.empty() &&
-        !WithinMemory(err, "draw", options.svg, [&] { picture = SvgPicture(JG, written); })) {
-        return kExitFile;
-    }
-    const std::string& response_path = options.output.empty() ? options.file : options.output;
-    bool saved = false;
-    if (!WithinMemory(err, "write", response_path, [&] {
-            saved =
-                SaveResults(options, response_path, JG.ResponseFileBytes(encoded), picture, err);
-        })) {
-        return kExitFile;
-    }
-    if (!saved) return kExitFile;
-    const double write_ms = report.write_ms + MillisecondsSince(save_start);
-
-    if (options.stats) PrintStats(err, report, read_ms, write_ms);
-    if (!options.quiet) err << ClosingLine(options, report.written) << "\n";
-    return kExitWritten;
+    ProgressMeter meter;
+    std::optional<ProgressDisplay> display;
+    if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);
+    const int code = Work(options, bounds, Messages(err, display ? &*display : nullptr),
+                          display ? &meter : nullptr);
+    if (display) display->Stop();
+    return code;
 }
 
 }  // namespace
 
-int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const ProgressSettings& progress) {
     try {
         GapfillOptions options;
         std::string error;
@@ -219,7 +269,7 @@ int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ost
             out << "gapfill " << G513_VERSION << "\n";
             return kExitWritten;
         }
-        return Run(options, err);
+        return Run(options, err, progress);
     } catch (const std::bad_alloc&) {
         err << "gapfill: not enough memory\n";
         return kExitFile;

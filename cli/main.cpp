@@ -3,7 +3,9 @@
 
 #include "cli/gapfill_main.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-    return g513::RunGapfill(g513::platform::CommandLineArguments(argc, argv), std::cout, std::cerr);
+    return g513::RunGapfill(g513::platform::CommandLineArguments(argc, argv), std::cout, std::cerr,
+                            {g513::platform::StandardErrorIsTerminal(), {}});
 }

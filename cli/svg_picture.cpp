@@ -9,6 +9,7 @@
 #include "gapfill/arc_sweep.h"
 #include "geometry/conversions.h"
 #include "geometry/plane.h"
+#include "platform/utf8.h"
 
 namespace g513 {
 
@@ -16,13 +17,25 @@ namespace {
 
 constexpr double kLongSide = 1000;  // pixels along the drawing's longer side
 constexpr double kMargin = 24;
-constexpr double kTitleHeight = 28;
 constexpr double kArcStepDeg = 2;
 // Segments shorter than this many pixels get a ring around them, so that they can be found.
 constexpr double kRingBelow = 12;
 constexpr double kRingRadius = 8;
+constexpr double kOpenEndRadius = 6;
 // Far beyond any picture; keeps absurd coordinates from making absurd numbers.
 constexpr double kPixelLimit = 1e7;
+
+// The title block below the drawing.
+constexpr double kBlockGap = 16;
+constexpr double kBlockHeight = 84;
+constexpr double kBlockPadding = 14;
+constexpr double kCharWidth = 7.5;  // of the block's 13-pixel text, generously
+constexpr double kBarMost = 160;    // pixels
+constexpr double kBarArea = kBarMost + 2 * kBlockPadding + 24;
+
+constexpr const char* kSelectionColour = "#8c8c8c";
+constexpr const char* kSegmentColour = "#e0102a";
+constexpr const char* kOpenEndColour = "#1f5fd1";
 
 struct Point {
     double x, y;
@@ -65,23 +78,28 @@ class Frame {
         max_y_ = std::max(max_y_, y);
     }
 
-    void Fit() {
+    // `least_width`: pixels the picture needs across whatever the drawing's shape.
+    void Fit(double least_width) {
         if (min_x_ > max_x_) {  // nothing drawn
             min_x_ = max_x_ = min_y_ = max_y_ = 0;
         }
         const double w = max_x_ - min_x_;
         const double h = max_y_ - min_y_;
         const double longest = std::max(w, h);
-        scale_ = (longest > 0 && Finite(longest)) ? kLongSide / longest : 1;
-        width_ = w * scale_ + 2 * kMargin;
-        height_ = h * scale_ + 2 * kMargin + kTitleHeight;
+        scale_ = kLongSide / longest;
+        if (!(longest > 0) || !Finite(scale_)) scale_ = 1;
+        drawing_height_ = Clamp(h * scale_);
+        width_ = std::max(Clamp(w * scale_) + 2 * kMargin, least_width);
+        height_ = drawing_height_ + 2 * kMargin + kBlockGap + kBlockHeight;
     }
 
     double X(double x) const { return Clamp((x - min_x_) * scale_ + kMargin); }
-    double Y(double y) const { return Clamp((max_y_ - y) * scale_ + kMargin + kTitleHeight); }
+    double Y(double y) const { return Clamp((max_y_ - y) * scale_ + kMargin); }
     double Length(double d) const { return Clamp(d * scale_); }
+    double scale() const { return scale_; }
     double width() const { return width_; }
     double height() const { return height_; }
+    double BlockTop() const { return kMargin + drawing_height_ + kBlockGap; }
 
   private:
     static double Clamp(double v) { return std::clamp(v, -kPixelLimit, kPixelLimit); }
@@ -90,11 +108,54 @@ class Frame {
     double max_x_ = -std::numeric_limits<double>::infinity();
     double min_y_ = std::numeric_limits<double>::infinity();
     double max_y_ = -std::numeric_limits<double>::infinity();
-    double scale_ = 1, width_ = 0, height_ = 0;
+    double scale_ = 1, drawing_height_ = 0, width_ = 0, height_ = 0;
 };
 
 std::string Num(double v) {
     return RealToFixedText(2, v);
+}
+
+// Text for an XML document: the markup characters escaped, bytes that are not UTF-8 and
+// control characters (which XML does not allow) replaced by U+FFFD.
+std::string XmlText(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const utf8::Sequence s = utf8::SequenceAt(text, i);
+            out += s.valid ? text.substr(i, s.length) : utf8::kReplacement;
+            i += s.length;
+            continue;
+        }
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += utf8::kReplacement;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    return out;
+}
+
+// "1 new segment", "4 ends still open".
+std::string Count(size_t n, const char* one, const char* many) {
+    return IntToText(static_cast<int32_t>(std::min<size_t>(n, INT32_MAX))) + " " +
+           (n == 1 ? one : many);
 }
 
 struct Scene {
@@ -102,9 +163,11 @@ struct Scene {
     std::vector<TEntCircle> circles;
     std::vector<Polyline> arcs;
     CandidateList segments;
+    std::vector<Point> open_ends;
 };
 
-Scene CollectFinite(const TJGdata& JG, const CandidateList& segments) {
+Scene CollectFinite(const TJGdata& JG, const CandidateList& segments,
+                    const std::vector<OpenEnd>& open_ends) {
     Scene scene;
     for (const TEntLine& l : JG.EntLine) {
         if (Finite(l.x1) && Finite(l.y1) && Finite(l.x2) && Finite(l.y2)) {
@@ -123,10 +186,13 @@ Scene CollectFinite(const TJGdata& JG, const CandidateList& segments) {
             scene.segments.push_back(s);
         }
     }
+    for (const OpenEnd& e : open_ends) {
+        if (Finite(e.x) && Finite(e.y)) scene.open_ends.push_back({e.x, e.y});
+    }
     return scene;
 }
 
-Frame FitFrame(const Scene& scene) {
+Frame FitFrame(const Scene& scene, double least_width) {
     Frame frame;
     for (const TEntLine& l : scene.lines) {
         frame.Include(l.x1, l.y1);
@@ -144,27 +210,33 @@ Frame FitFrame(const Scene& scene) {
         frame.Include(s.x1, s.y1);
         frame.Include(s.x2, s.y2);
     }
-    frame.Fit();
+    frame.Fit(least_width);
     return frame;
 }
 
-}  // namespace
+// The lines of text of the title block: the file, the bounds, and the two counts with the
+// marks they stand for.
+struct TitleLines {
+    std::string file, bounds, segments, open;
 
-std::string SvgPicture(const TJGdata& JG, const CandidateList& segments) {
-    const Scene scene = CollectFinite(JG, segments);
-    const Frame f = FitFrame(scene);
+    double Width() const {
+        const double counts = 2 * 22 + 24 + kCharWidth * (segments.size() + open.size());
+        const double longest = kCharWidth * std::max(file.size(), bounds.size());
+        return std::max(counts, longest) + 2 * kBlockPadding + kBarArea;
+    }
+};
 
-    std::string svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(f.width()) + "\" height=\"" +
-           Num(f.height()) + "\" viewBox=\"0 0 " + Num(f.width()) + " " + Num(f.height()) + "\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + Num(kMargin) +
-           "\" y=\"20\" font-family=\"sans-serif\" font-size=\"14\">" +
-           "gapfill: " + IntToText(static_cast<int32_t>(scene.segments.size())) +
-           " new segments (red); selection in grey</text>\n";
+TitleLines TitleOf(const PictureTitle& title, size_t segments, size_t open_ends) {
+    return {title.file,
+            "shortest gap " + title.min_text + ", longest gap " + title.max_text +
+                ", in the drawing's units",
+            Count(segments, "new segment", "new segments"),
+            Count(open_ends, "end still open", "ends still open")};
+}
 
-    svg += "<g fill=\"none\" stroke=\"#8c8c8c\" stroke-width=\"1\">\n";
+void AppendSelection(std::string& svg, const Scene& scene, const Frame& f) {
+    svg +=
+        std::string("<g fill=\"none\" stroke=\"") + kSelectionColour + "\" stroke-width=\"1\">\n";
     for (const TEntLine& l : scene.lines) {
         svg += "<line x1=\"" + Num(f.X(l.x1)) + "\" y1=\"" + Num(f.Y(l.y1)) + "\" x2=\"" +
                Num(f.X(l.x2)) + "\" y2=\"" + Num(f.Y(l.y2)) + "\"/>\n";
@@ -182,8 +254,20 @@ std::string SvgPicture(const TJGdata& JG, const CandidateList& segments) {
         svg += "\"/>\n";
     }
     svg += "</g>\n";
+}
 
-    svg += "<g fill=\"none\" stroke=\"#e0102a\" stroke-linecap=\"round\">\n";
+void AppendOpenEnds(std::string& svg, const Scene& scene, const Frame& f) {
+    svg += std::string("<g fill=\"none\" stroke=\"") + kOpenEndColour + "\" stroke-width=\"2\">\n";
+    for (const Point& p : scene.open_ends) {
+        svg += "<circle cx=\"" + Num(f.X(p.x)) + "\" cy=\"" + Num(f.Y(p.y)) + "\" r=\"" +
+               Num(kOpenEndRadius) + "\"/>\n";
+    }
+    svg += "</g>\n";
+}
+
+void AppendSegments(std::string& svg, const Scene& scene, const Frame& f) {
+    svg += std::string("<g fill=\"none\" stroke=\"") + kSegmentColour +
+           "\" stroke-linecap=\"round\">\n";
     for (const T2pField& s : scene.segments) {
         const double x1 = f.X(s.x1), y1 = f.Y(s.y1), x2 = f.X(s.x2), y2 = f.Y(s.y2);
         svg += "<line stroke-width=\"3\" x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" +
@@ -193,7 +277,93 @@ std::string SvgPicture(const TJGdata& JG, const CandidateList& segments) {
                    Num((y1 + y2) / 2) + "\" r=\"" + Num(kRingRadius) + "\"/>\n";
         }
     }
-    svg += "</g>\n</svg>\n";
+    svg += "</g>\n";
+}
+
+std::string TextAt(double x, double y, const std::string& text, const char* extra = "") {
+    return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\"" + extra + ">" + XmlText(text) +
+           "</text>\n";
+}
+
+// A bar of the round length in two halves, black and white, with its ends' lengths above it
+// and the unit below.
+void AppendScaleBar(std::string& svg, const Frame& f, double right, double top) {
+    const double length = ScaleBarLength(f.scale(), kBarMost);
+    if (length == 0) return;
+    const double pixels = length * f.scale();
+    const double left = right - pixels, y = top + 30;
+    svg += "<rect x=\"" + Num(left) + "\" y=\"" + Num(y) + "\" width=\"" + Num(pixels / 2) +
+           "\" height=\"6\" fill=\"black\" stroke=\"black\"/>\n";
+    svg += "<rect x=\"" + Num(left + pixels / 2) + "\" y=\"" + Num(y) + "\" width=\"" +
+           Num(pixels / 2) + "\" height=\"6\" fill=\"white\" stroke=\"black\"/>\n";
+    svg += TextAt(left, y - 6, "0", " text-anchor=\"middle\"");
+    svg += TextAt(right, y - 6, RealToText(length), " text-anchor=\"middle\"");
+    svg += TextAt((left + right) / 2, y + 24, "drawing units", " text-anchor=\"middle\"");
+}
+
+void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines) {
+    const double left = kMargin, top = f.BlockTop(), width = f.width() - 2 * kMargin;
+    svg += "<g font-family=\"sans-serif\" font-size=\"13\" fill=\"black\">\n";
+    svg += "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(width) +
+           "\" height=\"" + Num(kBlockHeight) + "\" fill=\"white\" stroke=\"#333333\"/>\n";
+    const double x = left + kBlockPadding;
+    svg += TextAt(x, top + 22, lines.file, " font-size=\"14\" font-weight=\"bold\"");
+    svg += TextAt(x, top + 44, lines.bounds);
+    // The counts, each after the mark it stands for.
+    const double row = top + 68;
+    svg += std::string("<line x1=\"") + Num(x) + "\" y1=\"" + Num(row - 4) + "\" x2=\"" +
+           Num(x + 16) + "\" y2=\"" + Num(row - 4) + "\" stroke=\"" + kSegmentColour +
+           "\" stroke-width=\"3\"/>\n";
+    svg += TextAt(x + 22, row, lines.segments);
+    const double second = x + 22 + kCharWidth * lines.segments.size() + 24;
+    svg += "<circle cx=\"" + Num(second + 8) + "\" cy=\"" + Num(row - 4) + "\" r=\"" +
+           Num(kOpenEndRadius) + "\" fill=\"none\" stroke=\"" + kOpenEndColour +
+           "\" stroke-width=\"2\"/>\n";
+    svg += TextAt(second + 22, row, lines.open);
+    AppendScaleBar(svg, f, left + width - kBlockPadding - 10, top);
+    svg += "</g>\n";
+}
+
+double PowerOfTen(int k) {
+    double p = 1;
+    for (int i = 0; i < std::abs(k); ++i) p *= 10;
+    return k >= 0 ? p : 1 / p;
+}
+
+}  // namespace
+
+double ScaleBarLength(double pixels_per_unit, double most_pixels) {
+    // Beyond 1e300 either way the lengths and their tenths leave the range of doubles.
+    constexpr int kFarthestPower = 300;
+    const double longest = most_pixels / pixels_per_unit;
+    if (!(pixels_per_unit > 0) || !Finite(longest) || !(longest > 0)) return 0;
+    int k = 0;
+    while (k > -kFarthestPower && PowerOfTen(k) > longest) --k;
+    while (k < kFarthestPower && PowerOfTen(k + 1) <= longest) ++k;
+    for (const double m : {5.0, 2.0, 1.0}) {
+        const double length = k >= 0 ? m * PowerOfTen(k) : m / PowerOfTen(-k);
+        if (length <= longest) return length;
+    }
+    return 0;
+}
+
+std::string SvgPicture(const TJGdata& JG, const CandidateList& segments,
+                       const std::vector<OpenEnd>& open_ends, const PictureTitle& title) {
+    const Scene scene = CollectFinite(JG, segments, open_ends);
+    const TitleLines lines = TitleOf(title, segments.size(), open_ends.size());
+    const Frame f = FitFrame(scene, lines.Width() + 2 * kMargin);
+
+    std::string svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(f.width()) + "\" height=\"" +
+           Num(f.height()) + "\" viewBox=\"0 0 " + Num(f.width()) + " " + Num(f.height()) + "\">\n";
+    svg += "<title>" + XmlText("gapfill: " + title.file) + "</title>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    AppendSelection(svg, scene, f);
+    AppendOpenEnds(svg, scene, f);
+    AppendSegments(svg, scene, f);
+    AppendTitleBlock(svg, f, lines);
+    svg += "</svg>\n";
     return svg;
 }
 

@@ -1,15 +1,32 @@
-// A picture of a gap-filling run for a person to look at: the selection thin and grey, the new
-// segments thick and red (the short ones ringed), fitted to the drawing with y upwards.
+// A picture of a gap-filling run for a drafter to check the drawing by: the selection thin and
+// grey, the ends still open ringed in blue, the new segments on top, thick and red (the short
+// ones ringed), fitted to the drawing with y upwards; below it a title block with the file, the
+// bounds, the counts and a scale bar in the drawing's units.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/jgdata.h"
+#include "gapfill/open_ends.h"
 #include "gapfill/pass.h"
 
 namespace g513 {
 
-// The SVG document of the lines, circles and arcs of JG and the new segments.
-std::string SvgPicture(const TJGdata& JG, const CandidateList& segments);
+// What the title block names: the file and the bounds as the user gave them.
+struct PictureTitle {
+    std::string file;
+    std::string min_text, max_text;
+};
+
+// The SVG document of the lines, circles and arcs of JG, the ends left open and the new
+// segments.
+std::string SvgPicture(const TJGdata& JG, const CandidateList& segments,
+                       const std::vector<OpenEnd>& open_ends, const PictureTitle& title);
+
+// The length of the scale bar: the longest of 1, 2 or 5 times a power of ten whose bar, at
+// `pixels_per_unit`, is at most `most_pixels` long. 0 when there is none to draw (a scale that
+// is not a positive finite number, or lengths beyond the range of doubles).
+double ScaleBarLength(double pixels_per_unit, double most_pixels);
 
 }  // namespace g513

@@ -94,11 +94,11 @@ TEST_F(GapfillCommand, QuietPrintsOnlyTheStatsAndStatsNameEveryFigure) {
     for (std::string line; std::getline(lines, line);) {
         names.push_back(line.substr(0, line.find(": ")));
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates", "written",
-                                        "read_ms", "search_ms", "filter_ms", "write_ms"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates",
+                                               "written", "read_ms", "search_ms", "filter_ms",
+                                               "write_ms", "open_ends"}));
     for (const char* line : {"lines: 2\n", "circles: 0\n", "arcs: 0\n", "hits: 2\n",
-                             "candidates: 1\n", "written: 1\n"}) {
+                             "candidates: 1\n", "written: 1\n", "open_ends: 2\n"}) {
         EXPECT_NE(err.str().find(line), std::string::npos) << line;
     }
 }
@@ -179,7 +179,7 @@ TEST_F(GapfillCommand, EachMessageSaysWhatWentWrongWithWhichValueAndFile) {
         {{"--svg", "{S}", "{F}"},
          kTypicalDrawing,
          0,
-         "1 gap segment written over {F}; picture written to {S}"},
+         "1 gap segment written over {F}; 2 ends still open; picture written to {S}"},
         {{"--min", "0.1", "{F}"}, two_gaps, 0, "2 gap segments written over {F}"},
         {{"--min", "0.9", "{F}"}, two_gaps, 0, "0 gap segments written over {F}"},
     };
@@ -332,21 +332,82 @@ TEST_F(GapfillCommand, UnwritablePictureStopsBeforeTheResponse) {
     EXPECT_EQ(ReadBytes(file), kTypicalDrawing);
 }
 
-TEST_F(GapfillCommand, PictureShowsTheSelectionAndTheNewSegments) {
-    WriteBytes(file,
+// The number of times `what` occurs in `text`.
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The part of the picture that draws the marks of one colour.
+std::string GroupOf(const std::string& svg, const std::string& colour) {
+    const size_t begin = svg.find("<g fill=\"none\" stroke=\"" + colour + "\"");
+    if (begin == std::string::npos) return {};
+    return svg.substr(begin, svg.find("</g>", begin) - begin);
+}
+
+TEST_F(GapfillCommand, PictureShowsTheSelectionNewSegmentsOpenEndsAndATitleBlock) {
+    // A gap filled between the lines; open: the first line's start, the second's end (the
+    // circle is 5 away) and both ends of the arc.
+    const fs::path plan = folder / "plan & <notes>.txt";
+    WriteBytes(plan,
                "\xEF\xBB\xBF"
                "0 0 10 0\r\n10.5 0 20 0\r\nci 30 0 5\r\nci 0 20 4 0 90 0.5 30\r\n");
     const fs::path picture = folder / "picture.svg";
-    EXPECT_EQ(Run({"--svg", picture.string(), file.string()}), 0);
+    EXPECT_EQ(Run({"--min", "1e-4", "--svg", picture.string(), plan.string()}), 0);
     const std::string svg = ReadBytes(picture);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    EXPECT_NE(svg.find("1 new segments"), std::string::npos);
-    EXPECT_NE(svg.find("<circle"), std::string::npos);
     EXPECT_NE(svg.find("<polyline"), std::string::npos);
-    EXPECT_NE(svg.find("stroke=\"#e0102a\""), std::string::npos);
+    EXPECT_EQ(Occurrences(GroupOf(svg, "#e0102a"), "<line"), 1u);
+    EXPECT_EQ(Occurrences(GroupOf(svg, "#1f5fd1"), "<circle"), 4u);
+    // The selection first, then the open ends, and the new segments on top.
+    EXPECT_LT(svg.find("#8c8c8c"), svg.find("#1f5fd1"));
+    EXPECT_LT(svg.find("#1f5fd1"), svg.find("#e0102a"));
+    // The title block: the file (its markup escaped), the bounds as given, the counts and a
+    // scale bar of a round length (the drawing is about 33 units across: 5 units).
+    const std::string escaped = (folder / "plan &amp; &lt;notes&gt;.txt").string();
+    EXPECT_NE(svg.find(">" + escaped + "</text>"), std::string::npos);
+    EXPECT_NE(svg.find("shortest gap 1e-4, longest gap 1"), std::string::npos);
+    EXPECT_NE(svg.find(">1 new segment</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">4 ends still open</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">5</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">drawing units</text>"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
+}
+
+// The ends still open are counted when the picture or the figures ask for them, and then the
+// closing line names them when there are any.
+TEST_F(GapfillCommand, ClosingLineCountsTheEndsStillOpenWhenTheyWereLookedFor) {
+    const std::string square = "0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0.5\r\n";
+    const std::string on_circle = "ci 0 0 5\r\n5 0 10 0\r\n";
+    struct Case {
+        std::string drawing;
+        std::vector<std::string> options;
+        std::string closing;
+    };
+    const std::vector<Case> cases = {
+        {kTypicalDrawing, {}, "1 gap segment written over {F}"},
+        {kTypicalDrawing, {"--stats"}, "1 gap segment written over {F}; 2 ends still open"},
+        {on_circle, {"--stats"}, "0 gap segments written over {F}; 1 end still open"},
+        {square, {"--svg", "{S}"}, "1 gap segment written over {F}; picture written to {S}"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(file, c.drawing);
+        std::vector<std::string> args;
+        const std::string svg = (folder / "gaps.svg").string();
+        for (const std::string& o : c.options) args.push_back(o == "{S}" ? svg : o);
+        args.push_back(file.string());
+        EXPECT_EQ(Run(args), 0);
+        std::string expected = c.closing;
+        expected.replace(expected.find("{F}"), 3, file.string());
+        if (const size_t s = expected.find("{S}"); s != std::string::npos) {
+            expected.replace(s, 3, svg);
+        }
+        const std::string text = err.str();
+        EXPECT_EQ(text.substr(text.rfind("gapfill: ")), "gapfill: " + expected + "\n");
+    }
 }
 
 // The demo's drawing keeps showing gaps filled at corners, breaks, a door arc, a door leaf and
