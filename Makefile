@@ -73,8 +73,10 @@ demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture
 	@echo
 	@echo "The response that the host would add to the drawing, $(DEMO)/JWC_TEMP.TXT:"
 	@sed -e 's/^\xEF\xBB\xBF//' -e 's/\r$$//' -e 's/^/    /' $(DEMO)/JWC_TEMP.TXT
-	@echo "The 1.8 mm break in the left wall and the door openings are longer than 1 and stay open."
-	@echo "The picture (selection grey, new segments red): $(DEMO)/floor_plan.svg"
+	@echo "The 1.8 mm break in the left wall and the 9 mm door opening in the inner wall are"
+	@echo "longer than 1: their 4 ends stay open."
+	@echo "The picture (selection grey, new segments red, ends still open ringed in blue, a title"
+	@echo "block with the counts and a scale bar): $(DEMO)/floor_plan.svg"
 
 # Benchmarks: run them on a quiet machine; each prints its own table. The last compares
 # gapfill.exe under wine with the Linux gapfill.

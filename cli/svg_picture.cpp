@@ -9,6 +9,7 @@
 #include "gapfill/arc_sweep.h"
 #include "geometry/conversions.h"
 #include "geometry/plane.h"
+#include "platform/platform.h"
 #include "platform/utf8.h"
 
 namespace g513 {
@@ -324,6 +325,15 @@ void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines)
     svg += "</g>\n";
 }
 
+// About the size of the document, a little more rather than less, so that a picture of a
+// large drawing is built without copying itself over and over as it grows.
+size_t ExpectedSize(const Scene& scene) {
+    size_t arc_points = 0;
+    for (const Polyline& arc : scene.arcs) arc_points += arc.size();
+    return 4096 + 72 * scene.lines.size() + 56 * scene.circles.size() + 16 * arc_points +
+           32 * scene.arcs.size() + 56 * scene.open_ends.size() + 160 * scene.segments.size();
+}
+
 double PowerOfTen(int k) {
     double p = 1;
     for (int i = 0; i < std::abs(k); ++i) p *= 10;
@@ -354,6 +364,8 @@ std::string SvgPicture(const TJGdata& JG, const CandidateList& segments,
     const Frame f = FitFrame(scene, lines.Width() + 2 * kMargin);
 
     std::string svg;
+    svg.reserve(ExpectedSize(scene));
+    platform::PreferHugePages(svg.data(), svg.capacity());
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(f.width()) + "\" height=\"" +
            Num(f.height()) + "\" viewBox=\"0 0 " + Num(f.width()) + " " + Num(f.height()) + "\">\n";
