@@ -162,10 +162,17 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
          ProgressMeter* progress) {
     const auto read_start = Clock::now();
     BeginPhase(progress, WorkPhase::reading, 0);
+    uint64_t bytes_read = 0;
+    auto count_bytes = [progress, &bytes_read](uint64_t done, uint64_t size) {
+        if (bytes_read == 0) BeginPhase(progress, WorkPhase::reading, size);
+        Advance(progress, done - bytes_read);
+        bytes_read = done;
+    };
     TJGdata JG;
     platform::ReadResult read = platform::ReadResult::unreadable;
     if (!WithinMemory(say, "read", options.file, [&] {
-            read = JG.OpenTempFile(options.file);
+            read = progress ? JG.OpenTempFile(options.file, count_bytes)
+                            : JG.OpenTempFile(options.file);
             JG.S_Init();
         })) {
         return kExitFile;

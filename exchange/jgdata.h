@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,8 +133,10 @@ class TJGdata {
     void SetTextStyle(TEntText& t) const;
 
     // ---- Reading (reader.cpp). A missing or unreadable file leaves the tables empty; the
-    // result tells the two apart from a file that was read.
-    platform::ReadResult OpenTempFile(std::string_view fn);
+    // result tells the two apart from a file that was read. `read` (when given) hears after
+    // each piece how many bytes of the file are read, and the file's size.
+    using ReadProgress = std::function<void(uint64_t bytes_done, uint64_t file_size)>;
+    platform::ReadResult OpenTempFile(std::string_view fn, const ReadProgress& read = {});
     // Applies every line of a decoded text, first to last: what OpenTempFile does with each
     // piece of the file, and the whole reading of a text that is already in memory.
     void ParseText(std::string_view text);

@@ -739,18 +739,19 @@ void TJGdata::ParseText(std::string_view text) {
     }
 }
 
-platform::ReadResult TJGdata::OpenTempFile(std::string_view fn) {
+platform::ReadResult TJGdata::OpenTempFile(std::string_view fn, const ReadProgress& read) {
     MojiCode = false;
     bool parsed = false;
     try {
         TextEncoding encoding = TextEncoding::ansi;
         const platform::ReadResult result = ReadTextInPieces(
             fn, kReadPieceBytes,
-            [this, &parsed](const TextPiece& piece) {
+            [this, &parsed, &read](const TextPiece& piece) {
                 if (!parsed) ReserveProjected(*this, TakeCensus(piece.utf8), piece);
                 parsed = true;
                 ParseText(piece.utf8);
                 ReserveProjected(*this, CountsOf(*this), piece);
+                if (read) read(piece.bytes_done, piece.file_size);
             },
             encoding);
         if (result != platform::ReadResult::ok) {

@@ -4,6 +4,7 @@
 // in many pieces.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -31,9 +32,21 @@ std::string StateReadWhole(const std::string& file) {
     return testing::DumpState(jg);
 }
 
+// Also checks what the reading says of its progress: bytes that grow piece by piece up to the
+// file's size.
 std::string StateReadInPieces(const std::string& file) {
     TJGdata jg;
-    EXPECT_EQ(jg.OpenTempFile(file), platform::ReadResult::ok);
+    const uint64_t size = std::filesystem::file_size(file);
+    uint64_t read = 0;
+    bool growing = true;
+    EXPECT_EQ(jg.OpenTempFile(file,
+                              [&](uint64_t done, uint64_t file_size) {
+                                  growing = growing && done > read && file_size == size;
+                                  read = done;
+                              }),
+              platform::ReadResult::ok);
+    EXPECT_TRUE(growing);
+    EXPECT_EQ(read, size);
     return testing::DumpState(jg);
 }
 
