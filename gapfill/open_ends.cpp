@@ -93,8 +93,6 @@ class TouchRule {
         }
     }
 
-    double reach() const { return reach_; }
-
     // The ends of the lines and open arcs, numbered from 0: the lines' first, then the arcs',
     // each table in its order and the start before the end.
     size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
