@@ -3,6 +3,7 @@
 #include "app/form.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "app/dialog_texts.h"
@@ -19,7 +20,9 @@ constexpr const char* kNoMemoryToRead = "not enough memory to read it";
 }  // namespace
 
 TForm1::TForm1(DialogView& view, std::string own_path)
-    : view_(view), own_path_(std::move(own_path)) {}
+    : view_(view),
+      own_path_(std::move(own_path)),
+      exchange_file_(FolderOf(own_path_) + std::string(kExchangeFileName)) {}
 
 void TForm1::FormShow() {
     sl.clear();
@@ -35,14 +38,10 @@ void TForm1::FormShow() {
     view_.SetEditText(EditBox::Edit2, RealToText(ll2));
 }
 
-std::string TForm1::ExchangeFile() const {
-    return FolderOf(own_path_) + std::string(kExchangeFileName);
-}
-
 // A file too large for memory reads as no selection, like a missing one: the user then gets
 // the message about the missing lines and arcs and the file stays untouched.
 void TForm1::ReadExchangeFile() {
-    const std::string path = ExchangeFile();
+    const std::string& path = ExchangeFile();
     try {
         JG = std::make_unique<TJGdata>();
         const platform::ReadResult read = JG->OpenTempFile(path);
@@ -121,9 +120,14 @@ void TForm1::OpenDatFile() {
     ll2 = settings.ll2;
 }
 
+// The settings only bring back the window and the bounds next time: memory running out while
+// they are written must not turn a run whose response is saved into a failed one.
 void TForm1::SaveDatFile() {
     const WindowPosition position = view_.Position();
-    WriteSettings(DatFile, {position.left, position.top, ll1, ll2});
+    try {
+        WriteSettings(DatFile, {position.left, position.top, ll1, ll2});
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace g513::app

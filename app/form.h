@@ -36,7 +36,7 @@ class TForm1 final : public DialogEvents {
     void SaveDatFile();
 
     // The exchange file beside the program.
-    std::string ExchangeFile() const;
+    const std::string& ExchangeFile() const { return exchange_file_; }
     // How the run ended, once the dialog has closed.
     const RunOutcome& Outcome() const { return outcome_; }
 
@@ -46,6 +46,8 @@ class TForm1 final : public DialogEvents {
 
     DialogView& view_;
     std::string own_path_;
+    // Known from the start, so that saying how the run ended needs no memory.
+    std::string exchange_file_;
     std::string read_failure_;  // why the exchange file could not be read; empty once read
     RunOutcome outcome_;
 };

@@ -1,11 +1,13 @@
 // Memory running out at every step of a `gapfill` run: each allocation of a run is made to fail
 // in turn. The command must then end with exit 4 and a message that says at which step memory
-// ran out and for which file, and leave every file as it was. This program replaces the global
-// allocation functions, so it is a test program of its own.
+// ran out and for which file, and leave every file as it was. The same for a run of the
+// program's terminal dialog, whose exit code must say whether the response was saved. This
+// program replaces the global allocation functions, so it is a test program of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <regex>
 #include <set>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/form.h"
+#include "app/terminal_view.h"
 #include "cli/gapfill_main.h"
 #include "scratch_folder.h"
 
@@ -137,6 +141,54 @@ TEST_F(OutOfMemory, EveryFailingAllocationIsNamedByItsStepAndChangesNothing) {
             EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "gaps.svg"}));
         }
         EXPECT_EQ(steps, (std::set<std::string>{"read", "search", "draw", "write"}));
+    }
+}
+
+// The exit code of a dialog run must match what is in the exchange file: 0 only with the whole
+// response saved, and a saved response never reported as a failure.
+TEST_F(OutOfMemory, DialogRunReportsWhatItLeftInTheExchangeFile) {
+    const std::string file = PathOf("JWC_TEMP.TXT");
+    const std::string program = PathOf("g513");
+    auto run_failing = [&](long failing, std::string& err) {
+        std::istringstream in("0.1\n1\n");
+        // Room for everything printed, so that printing needs no memory, as on a terminal.
+        std::ostringstream out(std::string(4096, ' ')), err_stream(std::string(4096, ' '));
+        g_allocations = 0;
+        g_allocations_before_failure = failing;
+        int code = -1;
+        try {
+            app::TerminalView view(in, out, err_stream);
+            app::TForm1 form(view, program);
+            view.Run(form);
+            code = view.ReportEnd(form.Outcome(), form.ExchangeFile());
+        } catch (const std::bad_alloc&) {
+        }
+        g_allocations_before_failure = -1;
+        const std::string text = err_stream.str();
+        err = text.substr(0, text.find_last_not_of(' ') + 1);
+        return code;
+    };
+    Write("JWC_TEMP.TXT", kHostFile);
+    std::string err;
+    ASSERT_EQ(run_failing(-1, err), app::kExitWritten) << err;
+    const long allocations = g_allocations;
+    const std::string response = Contents(file);
+    ASSERT_NE(response, kHostFile);
+
+    for (long failing = 0; failing < allocations; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing));
+        for (const std::string& name : Entries()) std::filesystem::remove(PathOf(name));
+        Write("JWC_TEMP.TXT", kHostFile);
+        const int code = run_failing(failing, err);
+        const bool there = std::filesystem::exists(file);
+        if (there && Contents(file) == response) {
+            EXPECT_EQ(code, app::kExitWritten) << err;
+        } else {
+            EXPECT_NE(code, app::kExitWritten) << err;
+            if (there) {
+                EXPECT_EQ(Contents(file), kHostFile);
+            }
+        }
     }
 }
 
