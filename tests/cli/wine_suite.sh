@@ -58,15 +58,33 @@ work="$out/parity"
 rm -rf "$work"
 mkdir -p "$work"
 compared=0
+# gapfill.exe on $1 with the bounds $2 $3, its outputs and messages named after $4.
+run_windows() {
+    wine "$windows/gapfill.exe" --quiet --min "$2" --max "$3" --svg "$work/$4.windows.svg" \
+        --output "$work/$4.windows.txt" "$1" >/dev/null 2>"$work/$4.windows.err"
+}
+# The exit codes gapfill itself returns (see cli/gapfill_main.h).
+is_gapfill_status() {
+    case $1 in 0 | 2 | 3 | 4) return 0 ;; *) return 1 ;; esac
+}
 compare() {
     local drawing=$1 min=$2 max=$3 name=$4
     local status_linux=0 status_windows=0
     "$linux/cli/gapfill" --quiet --min "$min" --max "$max" --svg "$work/$name.linux.svg" \
         --output "$work/$name.linux.txt" "$drawing" || status_linux=$?
-    wine "$windows/gapfill.exe" --quiet --min "$min" --max "$max" --svg "$work/$name.windows.svg" \
-        --output "$work/$name.windows.txt" "$drawing" >/dev/null 2>&1 || status_windows=$?
-    [ "$status_linux" = "$status_windows" ] ||
+    run_windows "$drawing" "$min" "$max" "$name" || status_windows=$?
+    if [ "$status_windows" != "$status_linux" ] && ! is_gapfill_status "$status_windows"; then
+        # A code gapfill never returns came from wine itself (seen once under heavy load): say
+        # so, and judge the program by a second run.
+        echo "wine_suite: $name: wine ended with $status_windows, run again; its messages:" >&2
+        sed 's/^/    /' "$work/$name.windows.err" >&2
+        status_windows=0
+        run_windows "$drawing" "$min" "$max" "$name" || status_windows=$?
+    fi
+    if [ "$status_linux" != "$status_windows" ]; then
+        sed 's/^/    /' "$work/$name.windows.err" >&2
         fail "$name: exit code $status_linux on Linux, $status_windows under wine"
+    fi
     local kind
     for kind in txt svg; do
         if [ -e "$work/$name.linux.$kind" ] || [ -e "$work/$name.windows.$kind" ]; then
