@@ -257,11 +257,37 @@ class TJGdata {
     void A_SolidG(TEntAttr at, double ax, double ay, double ar, double ah, double aka, double asa,
                   double ada, double ari);
 
-    // ---- Bulk re-emission (reemit.cpp)
-    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                  int32_t a7, int32_t a8);
-    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                   int32_t a7, int32_t a8);
+    // ---- Bulk re-emission (reemit.cpp): every stored entity written back in entity order;
+    // S_EntAllp writes the lines of curves as "pl" ... "#" groups after all other entities.
+    // Escape, held down while it runs, throws the response away.
+    //
+    // Attributes that replace each entity's own for the whole re-emission. The layer group and
+    // the layer replace only when they lie in 0 to 15; any other value replaces unless it is
+    // kKeep. The defaults keep everything.
+    struct ReemitOverrides {
+        static constexpr int32_t kKeep = -1;
+        int32_t layer_group = kKeep;
+        int32_t layer = kKeep;
+        // Lines, circles, arcs, points, marks, dimension lines and solids.
+        int32_t colour = kKeep;
+        // Lines, circles, arcs and dimension lines.
+        int32_t line_type = kKeep;
+        // Lines, circles, arcs, points, marks, dimension lines, two-point and SolidD solids.
+        int32_t width = kKeep;
+        // Texts and dimension texts, which are then written in the free text style.
+        int32_t text_colour = kKeep;
+        // The "cc" code of texts and dimension texts.
+        int32_t text_code = kKeep;
+        // The solid colour value that solids take when `colour` is 10.
+        int32_t solid_colour = 0;
+    };
+    void S_EntAll(const ReemitOverrides& overrides);
+    void S_EntAllp(const ReemitOverrides& overrides);
+    // The same with the overrides in the order of the fields above.
+    void S_EntAll(int32_t layer_group, int32_t layer, int32_t colour, int32_t line_type,
+                  int32_t width, int32_t text_colour, int32_t text_code, int32_t solid_colour);
+    void S_EntAllp(int32_t layer_group, int32_t layer, int32_t colour, int32_t line_type,
+                   int32_t width, int32_t text_colour, int32_t text_code, int32_t solid_colour);
 
     int32_t MapCol(int32_t n) const;
     int32_t MapLtp(int32_t n) const;
@@ -276,9 +302,6 @@ class TJGdata {
     // ---- Per-kind emitters of the re-emission (reemit.cpp). Each writes the entity at index
     // `no` of its own table with the attribute commands it needs; an index outside the table
     // writes nothing.
-    struct ReemitOverrides {
-        int32_t a1, a2, a3, a4, a5, a6, a7, a8;
-    };
     void S_EntOne(const TEntNo& entry, const ReemitOverrides& a);
     void S_EntLine(int32_t no, const ReemitOverrides& a);
     void S_EntLineP(int32_t no, int32_t p, int32_t& c, const ReemitOverrides& a);

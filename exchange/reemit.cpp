@@ -19,9 +19,11 @@ int32_t LayerOr(int32_t override_value, int32_t own) {
     return override_value >= 0 && override_value <= 15 ? override_value : own;
 }
 
-// Any other override replaces the entity's own value unless it is exactly -1.
+constexpr int32_t kKeep = TJGdata::ReemitOverrides::kKeep;
+
+// Any other override replaces the entity's own value unless it is kKeep.
 int32_t ValueOr(int32_t override_value, int32_t own) {
-    return override_value == -1 ? own : override_value;
+    return override_value == kKeep ? own : override_value;
 }
 
 // Writes an entity's marker commands and then the entity. Markers belong to the next element
@@ -45,37 +47,37 @@ const Record* At(const std::vector<Record>& table, int32_t no) {
 }  // namespace
 
 void TJGdata::S_EntLayer(const TEntAttr& att, const ReemitOverrides& a) {
-    S_LGrp(LayerOr(a.a1, att.LGrp));
-    S_Lay(LayerOr(a.a2, att.Lay));
+    S_LGrp(LayerOr(a.layer_group, att.LGrp));
+    S_Lay(LayerOr(a.layer, att.Lay));
 }
 
 void TJGdata::S_EntPen(const TEntAttr& att, const ReemitOverrides& a) {
-    S_Col(ValueOr(a.a3, att.Col), 0);
-    S_Ltp(ValueOr(a.a4, att.Ltp), 0);
-    S_Wid(ValueOr(a.a5, att.Wid));
+    S_Col(ValueOr(a.colour, att.Col), 0);
+    S_Ltp(ValueOr(a.line_type, att.Ltp), 0);
+    S_Wid(ValueOr(a.width, att.Wid));
 }
 
 void TJGdata::S_EntTextStyle(const TEntText& t, const ReemitOverrides& a) {
-    if (a.a6 == -1) {
+    if (a.text_colour == kKeep) {
         S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
     } else {
-        S_Mjs(0, t.mw, t.mh, t.md, a.a6, 0);
+        S_Mjs(0, t.mw, t.mh, t.md, a.text_colour, 0);
     }
-    S_Mbs(ValueOr(a.a7, t.cc));
+    S_Mbs(ValueOr(a.text_code, t.cc));
     S_Font(t.fo);
 }
 
 void TJGdata::S_EntSolidColour(const TEntAttr& att, int32_t colour, const ReemitOverrides& a) {
-    if (a.a3 == -1) {
+    if (a.colour == kKeep) {
         if (att.Col == 10) {
             S_SCol(colour);
         } else {
             S_Col(att.Col, 0);
         }
-    } else if (a.a3 == 10) {
-        S_SCol(a.a8);
+    } else if (a.colour == 10) {
+        S_SCol(a.solid_colour);
     } else {
-        S_Col(a.a3, 0);
+        S_Col(a.colour, 0);
     }
 }
 
@@ -135,8 +137,8 @@ void TJGdata::S_EntPnt(int32_t no, const ReemitOverrides& a) {
     const TEntPnt* e = At(EntPnt, no);
     if (!e) return;
     S_EntLayer(e->att, a);
-    S_PCol(ValueOr(a.a3, e->att.Col), 0);
-    S_Wid(ValueOr(a.a5, e->att.Wid));
+    S_PCol(ValueOr(a.colour, e->att.Col), 0);
+    S_Wid(ValueOr(a.width, e->att.Wid));
     WithMarkers(*this, e->att.Attr, [&] { S_Ten(e->px, e->py); });
 }
 
@@ -144,8 +146,8 @@ void TJGdata::S_EntMark(int32_t no, const ReemitOverrides& a) {
     const TEntMark* e = At(EntMark, no);
     if (!e) return;
     S_EntLayer(e->att, a);
-    S_PCol(ValueOr(a.a3, e->att.Col), 0);
-    S_Wid(ValueOr(a.a5, e->att.Wid));
+    S_PCol(ValueOr(a.colour, e->att.Col), 0);
+    S_Wid(ValueOr(a.width, e->att.Wid));
     WithMarkers(*this, e->att.Attr, [&] { S_Mark(e->px, e->py, e->bai, e->ang, e->cod); });
 }
 
@@ -166,7 +168,7 @@ void TJGdata::S_EntSld2(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Wid(ValueOr(a.a5, e->att.Wid));
+    S_Wid(ValueOr(a.width, e->att.Wid));
     WithMarkers(*this, e->att.Attr, [&] { S_Solid2(e->x1, e->y1, e->x2, e->y2); });
 }
 
@@ -201,7 +203,7 @@ void TJGdata::S_EntSldE(int32_t no, const ReemitOverrides& a) {
     if (!e) return;
     S_EntLayer(e->att, a);
     S_EntSolidColour(e->att, e->Color, a);
-    S_Wid(ValueOr(a.a5, e->att.Wid));
+    S_Wid(ValueOr(a.width, e->att.Wid));
     WithMarkers(*this, e->att.Attr,
                 [&] { S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
 }
@@ -273,9 +275,19 @@ void TJGdata::S_EntOne(const TEntNo& entry, const ReemitOverrides& a) {
     }
 }
 
-void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                       int32_t a7, int32_t a8) {
-    const ReemitOverrides a{a1, a2, a3, a4, a5, a6, a7, a8};
+void TJGdata::S_EntAll(int32_t layer_group, int32_t layer, int32_t colour, int32_t line_type,
+                       int32_t width, int32_t text_colour, int32_t text_code,
+                       int32_t solid_colour) {
+    S_EntAll({layer_group, layer, colour, line_type, width, text_colour, text_code, solid_colour});
+}
+
+void TJGdata::S_EntAllp(int32_t layer_group, int32_t layer, int32_t colour, int32_t line_type,
+                        int32_t width, int32_t text_colour, int32_t text_code,
+                        int32_t solid_colour) {
+    S_EntAllp({layer_group, layer, colour, line_type, width, text_colour, text_code, solid_colour});
+}
+
+void TJGdata::S_EntAll(const ReemitOverrides& a) {
     if (Zusun) SendMem("bz");
     for (int32_t i = 0; i < EntN(); ++i) {
         if (i % kEscapePollInterval == 0 && EscapePressed()) {
@@ -288,9 +300,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
     S_Lay(CurLay);
 }
 
-void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                        int32_t a7, int32_t a8) {
-    const ReemitOverrides a{a1, a2, a3, a4, a5, a6, a7, a8};
+void TJGdata::S_EntAllp(const ReemitOverrides& a) {
     if (Zusun) SendMem("bz");
     bool stopped = false;
     int32_t curve = 0;

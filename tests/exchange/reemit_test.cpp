@@ -163,6 +163,12 @@ TEST(ReEmission, ColourWidthAndTextOverrides) {
                               "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>",
                               "ch 0 0 1 0 \"a", "lc10 255", "sl 0 0 1 1", "sc 0 0 5 1 0 0 360 0"}));
 
+    // The same overrides by name: each field takes its place among the eight.
+    TJGdata named = ReadLines(input);
+    named.S_EntAll(
+        {.colour = 10, .width = 9, .text_colour = 5, .text_code = 8, .solid_colour = 255});
+    EXPECT_EQ(named.t_Mem.lines(), d.t_Mem.lines());
+
     TJGdata plain = ReadLines(input);
     plain.S_EntAll(-1, -1, 6, -1, -1, -1, -1, 0);
     // Any colour but 10 replaces the solid colour by a colour number.
