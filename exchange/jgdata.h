@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/command_buffer.h"
-#include "exchange/records.h"
-#include "geometry/conversions.h"
-#include "platform/platform.h"
+#include "../geometry/conversions.h"
+#include "../platform/platform.h"
+#include "command_buffer.h"
+#include "records.h"
 
 namespace g513 {
 

@@ -1,7 +1,8 @@
 // Plane geometry on points, segments, circles and flattened (elliptic), tilted circles.
 // The gap search's ties and bounds depend on the last bits of these results, so each routine
 // keeps its order of operations and its own 15-digit PI, and takes its sines, cosines and
-// arctangents from the program's own kernels (geometry/math_kernels.h).
+// arctangents from the program's own kernels, never from the platform's library, so that
+// every system gets the same bits.
 #pragma once
 
 namespace g513 {
