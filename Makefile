@@ -43,11 +43,21 @@ fuzz:  ## each fuzz harness for FUZZ_SECONDS (needs clang)
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# g513.exe and gapfill.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/.
-windows:  ## cross-build build-windows/g513.exe and gapfill.exe for Windows (mingw-w64)
+# g513.exe and gapfill.exe for Windows, cross-compiled with mingw-w64 into $(WINDOWS_BUILD)/;
+# the exchange library's package installed in $(WINDOWS_BUILD)/package/, and the example
+# commands built against it alone, as static programs in $(WINDOWS_BUILD)/examples/.
+WINDOWS_PACKAGE = $(abspath $(WINDOWS_BUILD))/package
+WINDOWS_EXAMPLES = $(abspath $(WINDOWS_BUILD))/examples
+windows:  ## cross-build build-windows/g513.exe, gapfill.exe and the example commands (mingw-w64)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513 gapfill
+	cmake --install $(WINDOWS_BUILD) --prefix $(WINDOWS_PACKAGE) >/dev/null
+	cmake -S examples/commands -B $(WINDOWS_EXAMPLES) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DG513_DIR=$(WINDOWS_PACKAGE)/lib/cmake/G513 "-DCMAKE_CXX_FLAGS=-Wall -Wextra" \
+		"-DCMAKE_EXE_LINKER_FLAGS=-static -s" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(WINDOWS_EXAMPLES)
+	cmake --build $(WINDOWS_EXAMPLES) --parallel $(JOBS)
 
 # Runs g513.exe under wine on a virtual display (the dialog's screenshot is kept in
 # $(BUILD)/test-windows/), then the cross-built test programs under wine, and gapfill.exe

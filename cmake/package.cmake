@@ -16,14 +16,14 @@ install(TARGETS g513_platform g513_geometry g513_exchange EXPORT G513Targets
 install(EXPORT G513Targets NAMESPACE G513:: DESTINATION ${G513_PACKAGE_DIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/G513Config.cmake.in
-    ${PROJECT_BINARY_DIR}/package/G513Config.cmake INSTALL_DESTINATION ${G513_PACKAGE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/G513ConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/package-files/G513Config.cmake INSTALL_DESTINATION ${G513_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package-files/G513ConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/package/G513Config.cmake
-    ${PROJECT_BINARY_DIR}/package/G513ConfigVersion.cmake DESTINATION ${G513_PACKAGE_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/package-files/G513Config.cmake
+    ${PROJECT_BINARY_DIR}/package-files/G513ConfigVersion.cmake DESTINATION ${G513_PACKAGE_DIR})
 
 # The way back from the pkg-config file's folder to the prefix.
 file(RELATIVE_PATH G513_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" G513_PC_TO_PREFIX "${G513_PC_TO_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/g513.pc.in ${PROJECT_BINARY_DIR}/package/g513.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/g513.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/g513.pc.in ${PROJECT_BINARY_DIR}/package-files/g513.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package-files/g513.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -2,7 +2,8 @@
 # The Windows build tested like the Linux one, under wine: the cross-built test programs run,
 # and gapfill.exe and the Linux gapfill fill the same drawings (every corpus file at several
 # bounds, and generated drawings full of circles and flattened, tilted arcs), which must give
-# the same response and picture, byte for byte, and the same exit code.
+# the same response and picture, byte for byte, and the same exit code; the example commands
+# give the answers expected of them.
 #
 # Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER TEST_PROGRAM...
 set -euo pipefail
@@ -117,4 +118,21 @@ done
 "$linux/bench/make_drawing" 9 6000 1000 1500 "$work/generated-large.txt"
 compare "$work/generated-large.txt" 0.000001 1 generated-large
 echo "wine_suite: generated drawings: $((compared - before)) runs identical"
+# The example commands, built by mingw-w64 against the installed Windows package, answer as
+# their Linux builds must (the README's command, centre_marks, is built on Linux alone).
+answered=0
+while read -r name command drawing; do
+    case $command in centre_marks*) continue ;; esac
+    program="$windows/examples/$command.exe"
+    [ -e "$program" ] || fail "$program is not built"
+    folder="$work/commands/$name"
+    mkdir -p "$folder"
+    cp "$program" "$folder/"
+    cp "$corpus/$drawing" "$folder/JWC_TEMP.TXT"
+    wine "$folder/$command.exe" >/dev/null 2>&1 || fail "$name: $command.exe failed under wine"
+    cmp -s "$folder/JWC_TEMP.TXT" "$here/../fixtures/commands/$name.txt" ||
+        fail "$name: $command.exe answers other bytes than tests/fixtures/commands/$name.txt"
+    answered=$((answered + 1))
+done < <(grep -v '^#' "$here/../package/answers.txt")
+echo "wine_suite: example commands: $answered answers as expected"
 echo "wine_suite: all passed"
