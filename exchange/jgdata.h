@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+// Installed under include/g513/ for commands built on the library: headers of the package
+// include each other by relative paths (see platform/CMakeLists.txt).
 #include "../geometry/conversions.h"
 #include "../platform/platform.h"
 #include "command_buffer.h"
