@@ -120,6 +120,11 @@ compare "$work/generated-large.txt" 0.000001 1 generated-large
 echo "wine_suite: generated drawings: $((compared - before)) runs identical"
 # The example commands, built by mingw-w64 against the installed Windows package, answer as
 # their Linux builds must (the README's command, centre_marks, is built on Linux alone).
+# $1 the command, beside the drawing $2 in the folder $3, as the host runs it.
+answer() {
+    cp "$2" "$3/JWC_TEMP.TXT"
+    wine "$3/$1.exe" >/dev/null 2>"$3/messages"
+}
 answered=0
 while read -r name command drawing; do
     case $command in centre_marks*) continue ;; esac
@@ -128,8 +133,17 @@ while read -r name command drawing; do
     folder="$work/commands/$name"
     mkdir -p "$folder"
     cp "$program" "$folder/"
-    cp "$corpus/$drawing" "$folder/JWC_TEMP.TXT"
-    wine "$folder/$command.exe" >/dev/null 2>&1 || fail "$name: $command.exe failed under wine"
+    status=0
+    answer "$command" "$corpus/$drawing" "$folder" || status=$?
+    if [ "$status" -gt 1 ]; then  # not the command's own 1: wine's, as with gapfill above
+        echo "wine_suite: $name: wine ended with $status, run again" >&2
+        status=0
+        answer "$command" "$corpus/$drawing" "$folder" || status=$?
+    fi
+    if [ "$status" != 0 ]; then
+        sed 's/^/    /' "$folder/messages" >&2
+        fail "$name: $command.exe ended with $status under wine"
+    fi
     cmp -s "$folder/JWC_TEMP.TXT" "$here/../fixtures/commands/$name.txt" ||
         fail "$name: $command.exe answers other bytes than tests/fixtures/commands/$name.txt"
     answered=$((answered + 1))
