@@ -25,5 +25,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package-files/G513Config.cmake
 # The way back from the pkg-config file's folder to the prefix.
 file(RELATIVE_PATH G513_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" G513_PC_TO_PREFIX "${G513_PC_TO_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/g513.pc.in ${PROJECT_BINARY_DIR}/package-files/g513.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package-files/g513.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/g513.pc.in ${PROJECT_BINARY_DIR}/package-files/g513.pc
+    @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package-files/g513.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

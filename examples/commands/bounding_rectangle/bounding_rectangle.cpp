@@ -41,7 +41,7 @@ bool OnArc(double phi, double sa, double ea) {
 // parameter angles where the derivative of x or of y is zero: two each, half a turn apart.
 // The library's own routines draw the points, so the answer is the same on every system.
 void AddArc(Box& box, const g513::TEntArc& a) {
-    double cos_tilt = 0, sin_tilt = 0;
+    double cos_tilt = 0, sin_tilt = 0;  // the unit vector turned by the tilt
     g513::RotatePointDeg(1, 0, 0, 0, a.ka, cos_tilt, sin_tilt);
     const double to_degrees = 1 / g513::DegToRad;
     const double turn_x = g513::VectorAngle(cos_tilt, -a.he * sin_tilt) * to_degrees;
