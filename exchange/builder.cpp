@@ -216,7 +216,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
     r.cr = ar;
     r.sa = asa;
     r.ea = aea;
-    r.he = std::fabs(ah) <= kTiny ? 1 : ah;
+    r.he = std::fabs(ah) <= kNoLength ? 1 : ah;
     r.ka = aka;
 }
 

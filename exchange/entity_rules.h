@@ -9,19 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/tolerances.h"
+
 namespace g513::entity_rules {
 
-// Below this, a distance, a radius, a flatness or a text vector counts as none.
-inline constexpr double kTiny = 1e-10;
-
-// Two points are one when both coordinates differ by less than kTiny.
+// Two points are one when both coordinates differ by less than kNoLength.
 inline bool SamePt(double x1, double y1, double x2, double y2) {
-    return std::fabs(x1 - x2) < kTiny && std::fabs(y1 - y2) < kTiny;
+    return std::fabs(x1 - x2) < kNoLength && std::fabs(y1 - y2) < kNoLength;
 }
 
 // A text or a dimension text needs a direction vector that is not null.
 inline bool NullTextVector(double x2, double y2) {
-    return std::fabs(x2) <= kTiny && std::fabs(y2) <= kTiny;
+    return std::fabs(x2) <= kNoLength && std::fabs(y2) <= kNoLength;
 }
 
 // A text of blanks, full-width spaces and control characters only is not an element.
@@ -33,14 +32,14 @@ inline int32_t MarkCode(int32_t cod) {
     return cod < -7 || cod > 11 ? -3 : cod;
 }
 inline double MarkScale(double bai) {
-    return std::fabs(bai) <= kTiny ? 1 : bai;
+    return std::fabs(bai) <= kNoLength ? 1 : bai;
 }
 
 inline bool CircleDropped(double r) {
-    return r <= kTiny;
+    return r <= kNoLength;
 }
 inline bool ArcDropped(double r, double h) {
-    return r <= kTiny || std::fabs(h) <= kTiny;
+    return r <= kNoLength || std::fabs(h) <= kNoLength;
 }
 
 // A dimension needs a line with length and a text direction.
@@ -77,7 +76,7 @@ inline bool SolidDDropped(double r, double h, int32_t cod) {
 }
 // A ring needs an inner radius that is positive and below the outer one.
 inline bool SolidRingDropped(double r, double h, double ri) {
-    return r <= kTiny || ri <= kTiny || ri >= r - kTiny || std::fabs(h) <= kTiny;
+    return r <= kNoLength || ri <= kNoLength || ri >= r - kNoLength || std::fabs(h) <= kNoLength;
 }
 
 }  // namespace g513::entity_rules

@@ -1,9 +1,9 @@
 // The response: the command buffer, the attribute commands that are written only when their
 // value changes, the line command, and the save that replaces the exchange file in one piece.
-#include <cmath>
 #include <new>
 #include <vector>
 
+#include "exchange/entity_rules.h"
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
 #include "platform/platform.h"
@@ -17,9 +17,6 @@ namespace {
 // ordinary blank, katakana), as UTF-8.
 constexpr const char* kInitialFont =
     "<\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>";
-
-// Shorter in both directions than this, a line has no length and is not sent.
-constexpr double kNoLength = 1e-10;
 
 // Layer groups and layers are written as the unsigned 32-bit pattern in upper-case hex.
 std::string HexText(int32_t value) {
@@ -216,7 +213,7 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 }
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-    if (std::fabs(x2 - x1) < kNoLength && std::fabs(y2 - y1) < kNoLength) return;
+    if (entity_rules::SamePt(x1, y1, x2, y2)) return;  // no length: not sent
     // Written in place: a pass may send hundreds of thousands of these.
     char line[kLineCommandMax];
     char* end = line;

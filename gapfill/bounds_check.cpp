@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/conversions.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -26,7 +27,7 @@ BoundsVerdict ReadBound(std::string_view text, NegativeBounds negatives,
         if (value < 0) return verdicts.negative;
     }
     value = std::fabs(value);
-    return value < kNoGapLength ? verdicts.too_short : BoundsVerdict::accepted;
+    return value < kNoLength ? verdicts.too_short : BoundsVerdict::accepted;
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ BoundsCheck CheckGapBounds(std::string_view min_text, std::string_view max_text,
     if (check.verdict != BoundsVerdict::accepted) return check;
     check.verdict = ReadBound(max_text, negatives, kMaxVerdicts, check.ll2);
     if (check.verdict != BoundsVerdict::accepted) return check;
-    if (!(check.ll2 - kNoGapLength > check.ll1)) check.verdict = BoundsVerdict::max_not_above_min;
+    if (!(check.ll2 - kNoLength > check.ll1)) check.verdict = BoundsVerdict::max_not_above_min;
     return check;
 }
 

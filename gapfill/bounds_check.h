@@ -27,10 +27,6 @@ struct BoundsCheck {
     double ll2 = 0;  // the longest gap as read; read only once the shortest was accepted
 };
 
-// The length below which a bound counts as none, and by which the longest must exceed the
-// shortest.
-inline constexpr double kNoGapLength = 1e-10;
-
 BoundsCheck CheckGapBounds(std::string_view min_text, std::string_view max_text,
                            NegativeBounds negatives);
 

@@ -12,6 +12,7 @@
 #include "gapfill/kd_tree.h"
 #include "gapfill/parallel_chunks.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -45,9 +46,9 @@ struct Box {
 // widened box is not finite (the test is then done by scanning).
 bool WidenedBox(const T2pField& k, Box& box) {
     const double len = Distance(k.x1, k.y1, k.x2, k.y2);
-    const double margin =
-        2e-10 + 2e-10 * len +
-        1e-12 * (std::fabs(k.x1) + std::fabs(k.y1) + std::fabs(k.x2) + std::fabs(k.y2) + len + 1);
+    const double margin = 2 * kNoLength + 2 * kNoLength * len +
+                          kRoundingMargin * (std::fabs(k.x1) + std::fabs(k.y1) + std::fabs(k.x2) +
+                                             std::fabs(k.y2) + len + 1);
     box = {std::min(k.x1, k.x2) - margin, std::min(k.y1, k.y2) - margin,
            std::max(k.x1, k.x2) + margin, std::max(k.y1, k.y2) + margin};
     return std::isfinite(box.lox) && std::isfinite(box.loy) && std::isfinite(box.hix) &&

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "geometry/math_kernels.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -27,7 +28,8 @@ double SharedPointDistanceBound(double x, double y, const Annulus& first, const 
     const double a1 = first.inner, b1 = first.outer, a2 = std::max(second.inner, 0.0),
                  b2 = second.outer;
     const double scale = b1 + b2 + d;
-    if (!(a1 > 0) || !(b2 >= a2) || !(b1 >= a1) || !(d > 1e-9 * scale) || !std::isfinite(scale)) {
+    if (!(a1 > 0) || !(b2 >= a2) || !(b1 >= a1) || !(d > kPruneSlack * scale) ||
+        !std::isfinite(scale)) {
         return 0;
     }
     // cos(phi) is largest for the smallest rho2 at an end of the rho1 range, and smallest for the
@@ -40,7 +42,7 @@ double SharedPointDistanceBound(double x, double y, const Annulus& first, const 
     const double dc = 4e-15 * (scale * scale) / (a1 * d) + 1e-15;
     if (!(dc < 1e-4)) return 0;
     if (c_min > 1 + dc || c_max < -1 - dc) return std::numeric_limits<double>::infinity();
-    const double eps = 2 * std::sqrt(dc) + 1e-9;
+    const double eps = 2 * std::sqrt(dc) + kPruneSlack;
     const double phi_lo = kernels::Acos(std::clamp(c_max, -1.0, 1.0));
     const double phi_hi = kernels::Acos(std::clamp(c_min, -1.0, 1.0));
     const double psi = std::fabs(kernels::Atan2(ux * vy - uy * vx, ux * vx + uy * vy));
@@ -48,7 +50,7 @@ double SharedPointDistanceBound(double x, double y, const Annulus& first, const 
     if (!(gap > 0)) return 0;
     const double bound =
         2 * std::sqrt(rho_x * a1) * kernels::Sin(std::min(gap, std::numbers::pi) / 2);
-    return bound * (1 - 1e-9);
+    return bound * (1 - kPruneSlack);
 }
 
 }  // namespace g513

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/tolerances.h"
+
 namespace g513 {
 
 namespace {
@@ -46,10 +48,10 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
         magnitude = std::max(magnitude, std::fabs(c.p[0]) + std::fabs(c.p[1]));
     // Line ends' own margins are 1e-12 times their coordinates; this serves ends up to a
     // thousand times farther out than the curves.
-    const double allowance = 1e-9 * (1 + magnitude);
+    const double allowance = kPruneSlack * (1 + magnitude);
     auto reach = [&](const Item& c) {
-        return (c.extra.outer + c.extra.margin + hi + allowance) * (1 + 1e-6) +
-               1e-12 * (std::fabs(c.p[0]) + std::fabs(c.p[1]));
+        return (c.extra.outer + c.extra.margin + hi + allowance) * (1 + kCellReachSlack) +
+               kRoundingMargin * (std::fabs(c.p[0]) + std::fabs(c.p[1]));
     };
 
     // Cells as wide as the typical curve's reach, and no finer than about kCentresPerCell

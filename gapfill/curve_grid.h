@@ -84,9 +84,9 @@ void CurveGrid::Search(double qx, double qy, double query_margin, const Distance
 // keeps in hand is far more than those errors. Infinite or NaN values never pass.
 inline bool CurveGrid::FarBeyondLimit(double qx, double qy, const Item& curve, double query_margin,
                                       const DistanceWindow& window, const EndBest& best) {
-    const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
+    const double limit = best.Limit(window);
     const double reach =
-        (limit + curve.extra.outer + curve.extra.margin + query_margin) * (1 + 1e-6);
+        (limit + curve.extra.outer + curve.extra.margin + query_margin) * (1 + kCellReachSlack);
     const double dx = curve.p[0] - qx, dy = curve.p[1] - qy;
     return dx * dx + dy * dy > reach * reach;
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "geometry/math_kernels.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -62,11 +63,11 @@ bool EllipsesApart(const TiltedEllipse& first, const TiltedEllipse& second) {
     const double scale = 1 + std::fabs(first.cx) + std::fabs(first.cy) + std::fabs(second.cx) +
                          std::fabs(second.cy) + first.r * std::max(1.0, first.he) +
                          second.r * std::max(1.0, second.he);
-    const double required = 1e-9 * scale;
+    const double required = kCrossingResolution * scale;
     const double eta = required / (first.r * std::min(1.0, first.he));
     const MappedEllipse g = MapIntoUnitFrame(first, second);
     const double lipschitz = g.Lipschitz();
-    const double rounding = 1e-12 * (1 + kernels::Hypot(g.cx, g.cy) + lipschitz);
+    const double rounding = kRoundingMargin * (1 + kernels::Hypot(g.cx, g.cy) + lipschitz);
     if (!std::isfinite(eta) || !std::isfinite(lipschitz) || !std::isfinite(rounding)) return false;
 
     const bool outside = g.NormAt(0) > 1;

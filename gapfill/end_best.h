@@ -4,6 +4,7 @@
 // pair, whatever the order of the visits.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,12 @@ struct EndBest {
     double x = 0, y = 0;
 
     EndTarget Target() const { return EndTarget{found, dist, x, y}; }
+
+    // The largest distance an offer may have and still change this best: the best so far, or
+    // the longest gap while there is none. A search prunes what lies beyond it.
+    double Limit(const DistanceWindow& window) const {
+        return found ? std::min(dist, window.hi) : window.hi;
+    }
 };
 
 // Offers the point (px, py) with its key to the end (ex, ey): the same distance and bounds test

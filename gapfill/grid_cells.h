@@ -9,6 +9,10 @@
 
 namespace g513 {
 
+// The reach of a grid search, widened by this much relative to its size, so that the rounding
+// of the cells' own arithmetic never leaves out a cell that a target can lie in.
+inline constexpr double kCellReachSlack = 1e-6;
+
 // The cells [first, last] of an axis of n cells that [from, to] reaches; first > last when it
 // lies beside the grid or is NaN. Always inlined, as GridCellOf below: every search of a grid
 // starts with them, and as calls they cost a tenth of the search.

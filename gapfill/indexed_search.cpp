@@ -23,16 +23,17 @@
 #include "gapfill/parallel_chunks.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 #include "platform/platform.h"
 
 namespace g513 {
 
 namespace {
 
-// Beyond these magnitudes (or below kTiny for a flatness) the crossing routines may overflow
+// Beyond these magnitudes (or below kFlattest for a flatness) the crossing routines may overflow
 // and the rings' margins would not hold; such curves and sources are not indexed.
 constexpr double kHuge = 1e30;
-constexpr double kTiny = 1e-30;
+constexpr double kFlattest = 1e-30;
 
 bool IsTarget(const TEntAttr& att) {
     return (att.Attr & kAttrNotTarget) == 0;
@@ -51,7 +52,7 @@ bool ModeratePositive(double v, double at_least) {
 // no curve to cross; the tilt is converted with the full double pi here.
 int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
                        double& ay, double& bx, double& by) {
-    if (std::fabs(a.he - 1) <= 1e-10) {
+    if (std::fabs(a.he - 1) <= kNoLength) {
         return LineCircleCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, ax, ay, bx, by);
     }
     if (a.he == 0) return 0;
@@ -167,14 +168,14 @@ void IndexedSearch::IndexCurves() {
     auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
         const uint64_t key = OfferKey(kind, i, 0);
         if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
-            !ModeratePositive(he, kTiny)) {
+            !ModeratePositive(he, kFlattest)) {
             curve_rest_.curves.push_back(key);
             return;
         }
         const double outer = r * std::max(1.0, he);
         const double inner = r * std::min(1.0, he);
-        const double margin = 2e-5 * std::max(1.0, he) + 1e-9 * (1 + outer) +
-                              1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
+        const double margin = 2e-5 * std::max(1.0, he) + kCrossingResolution * (1 + outer) +
+                              kRoundingMargin * (1 + std::fabs(cx) + std::fabs(cy) + outer);
         rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
     };
     // A curve that repeats an earlier one of its kind, bit for bit, is left out: its crossings
@@ -388,15 +389,15 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
     };
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
-    double query_margin = 1e-12 * (1 + std::fabs(qx) + std::fabs(qy));
+    double query_margin = kRoundingMargin * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
         const TEntArc& own = JG_.EntArc[src.index];
         const double outer = own.cr * std::max(1.0, own.he);
-        query_margin +=
-            1e-9 * (1 + outer) + 1e-12 * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
+        query_margin += kCrossingResolution * (1 + outer) +
+                        kRoundingMargin * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
     } else {
-        query_margin +=
-            1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
+        query_margin += kRoundingMargin * (std::fabs(src.x1) + std::fabs(src.y1) +
+                                           std::fabs(src.x2) + std::fabs(src.y2));
     }
     if (!src.is_arc) {
         SearchCurves(qx, qy, query_margin, best,
@@ -413,7 +414,7 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
             const double m = it.extra.margin + query_margin;
             const Annulus source{own.cx, own.cy, own_inner - m, own_outer + m};
             const Annulus target{it.p[0], it.p[1], it.extra.inner - m, it.extra.outer + m};
-            const double limit = best.found ? std::min(best.dist, window_.hi) : window_.hi;
+            const double limit = best.Limit(window_);
             if (SharedPointDistanceBound(qx, qy, source, target) > limit) return;
         }
         offer_curve(it.key);
@@ -500,7 +501,7 @@ bool IndexedSearch::Indexable(const Source& arc) const {
     const TEntArc& a = JG_.EntArc[arc.index];
     return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
            Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
-           ModeratePositive(a.he, kTiny);
+           ModeratePositive(a.he, kFlattest);
 }
 
 // Chunks of a few hundred ends keep the threads busy to the end and each thread's searches

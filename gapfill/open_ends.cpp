@@ -13,6 +13,7 @@
 #include "gapfill/parallel_chunks.h"
 #include "geometry/curve_distance.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 #include "platform/platform.h"
 
 namespace g513 {
@@ -45,7 +46,7 @@ struct EndPoint {
 // select the pairs to test, and the quick rejection of an arc, are widened by it, so that they
 // never drop a pair that the distance itself would find touching.
 double RoundingMargin(double magnitude) {
-    return 1e-9 * (1 + magnitude);
+    return kPruneSlack * (1 + magnitude);
 }
 
 // What the touching test needs of an arc, worked out once.

@@ -22,6 +22,7 @@
 #include "gapfill/end_best.h"
 #include "gapfill/grid_cells.h"
 #include "gapfill/target_tree.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -59,14 +60,14 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
                        Visit&& visit) const {
     if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
     // The same limits as the tree's: a best found so far only narrows them.
-    const double lo = window.lo > 0 ? window.lo * (1 - 1e-9) : 0;
+    const double lo = window.lo > 0 ? window.lo * (1 - kPruneSlack) : 0;
     const double lo2 = lo * lo;
     auto limit2 = [&] {
-        const double limit = (best.found ? std::min(best.dist, window.hi) : window.hi) * (1 + 1e-9);
+        const double limit = best.Limit(window) * (1 + kPruneSlack);
         return limit * limit;
     };
-    const double reach =
-        window.hi * (1 + 1e-9) * (1 + 1e-6) + 1e-12 * (std::fabs(qx) + std::fabs(qy));
+    const double reach = window.hi * (1 + kPruneSlack) * (1 + kCellReachSlack) +
+                         kRoundingMargin * (std::fabs(qx) + std::fabs(qy));
     int32_t x_first, x_last, y_first, y_last;
     GridCellRange(qx - reach, qx + reach, x0_, cell_, nx_, x_first, x_last);
     GridCellRange(qy - reach, qy + reach, y0_, cell_, ny_, y_first, y_last);

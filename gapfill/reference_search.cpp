@@ -9,6 +9,7 @@
 #include "gapfill/candidate_list.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -22,7 +23,7 @@ bool IsTarget(const TEntAttr& att) {
 // exactly 0 has no curve to cross, so such an arc offers nothing.
 int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
                        double& ay, double& bx, double& by) {
-    if (std::fabs(a.he - 1) <= 1e-10) {
+    if (std::fabs(a.he - 1) <= kNoLength) {
         return LineCircleCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, ax, ay, bx, by);
     }
     if (a.he == 0) return 0;

@@ -28,6 +28,7 @@
 
 #include "gapfill/end_best.h"
 #include "gapfill/kd_tree.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -236,8 +237,8 @@ bool TargetTree<kCurves>::MustWalk(double qx, double qy, int32_t id, double quer
     const TargetRing ring = RingOf(id);
     const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
     const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
-    const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
-    const double reach = (limit + ring.outer + ring.margin + query_margin) * (1 + 1e-9);
+    const double limit = best.Limit(window);
+    const double reach = (limit + ring.outer + ring.margin + query_margin) * (1 + kPruneSlack);
     if (nx * nx + ny * ny > reach * reach) return false;
     bounds = NodeBounds(qx, qy, id, query_margin);
     return !CannotImprove(bounds, n.min_key, window, best);
@@ -253,10 +254,10 @@ void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindo
                                        const EndBest& best, Visit& visit) const {
     const auto& nodes = tree_.nodes();
     const auto& items = tree_.items();
-    const double lo = window.lo > 0 ? window.lo * (1 - 1e-9) : 0;
+    const double lo = window.lo > 0 ? window.lo * (1 - kPruneSlack) : 0;
     const double lo2 = lo * lo;
     auto limit2 = [&] {
-        const double limit = (best.found ? std::min(best.dist, window.hi) : window.hi) * (1 + 1e-9);
+        const double limit = best.Limit(window) * (1 + kPruneSlack);
         return limit * limit;
     };
     auto near2 = [&](const auto& n) {

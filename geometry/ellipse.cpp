@@ -12,6 +12,7 @@
 
 #include "geometry/math_kernels.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
@@ -25,7 +26,6 @@ struct TAngleBetween {
     double de;   // distance from the other ellipse at `an`
 };
 
-constexpr double kSameTolerance = 1e-10;
 // The two steps are the doubles nearest pi/36 and pi/18, not multiples of DegToRad.
 constexpr double kCoarseStep = 0.08726646259971647;      // 5 degrees
 constexpr int kCoarseSamples = 74;                       // -5 .. 360 degrees
@@ -33,7 +33,6 @@ constexpr double kRefineBaseStep = 0.17453292519943295;  // 10 degrees, divided 
 constexpr int kRefineSamples = 13;                       // -6 .. +6 steps about the minimum
 constexpr int32_t kDeepestLevel = 14;
 constexpr std::size_t kLastWalkedIndex = 5000;
-constexpr double kCrossingDistance = 1e-10;
 constexpr int kMaxCrossings = 4;
 
 struct Ellipse {
@@ -60,20 +59,20 @@ bool CannotCross(const Ellipse& e1, const Ellipse& e2) {
     const SemiAxes a1 = SemiAxesOf(e1);
     const SemiAxes a2 = SemiAxesOf(e2);
     const double d = Distance(e1.cx, e1.cy, e2.cx, e2.cy);
-    if (a1.major + a2.major + kSameTolerance < d) return true;
-    if (d <= kSameTolerance) {
-        if (std::fabs(e1.he - 1) <= kSameTolerance && std::fabs(e2.he - 1) <= kSameTolerance) {
+    if (a1.major + a2.major + kNoLength < d) return true;
+    if (d <= kNoLength) {
+        if (std::fabs(e1.he - 1) <= kNoLength && std::fabs(e2.he - 1) <= kNoLength) {
             return true;
         }
         const double g = std::fabs(e1.ka - e2.ka);
-        if (std::fabs(e1.he - e2.he) <= kSameTolerance &&
-            (g <= kSameTolerance || std::fabs(g - 2 * PI) <= kSameTolerance ||
-             std::fabs(g - 4 * PI) <= kSameTolerance)) {
+        if (std::fabs(e1.he - e2.he) <= kNoLength &&
+            (g <= kNoLength || std::fabs(g - 2 * PI) <= kNoLength ||
+             std::fabs(g - 4 * PI) <= kNoLength)) {
             return true;
         }
     }
-    if (a1.major < a2.minor && a2.minor - a1.major - kSameTolerance > d) return true;
-    if (a1.minor > a2.major && a1.minor - a2.major - kSameTolerance > d) return true;
+    if (a1.major < a2.minor && a2.minor - a1.major - kNoLength > d) return true;
+    if (a1.minor > a2.major && a1.minor - a2.major - kNoLength > d) return true;
     return false;
 }
 
@@ -154,7 +153,7 @@ class FarFromOther {
         const double scale = 1 + std::fabs(scanned.cx) + std::fabs(scanned.cy) +
                              std::fabs(other.cx) + std::fabs(other.cy) + speed_ +
                              other.r * std::max(1.0, other.he);
-        required_ = 1e-9 * scale;
+        required_ = kCrossingResolution * scale;
     }
 
     bool Around(double t, double reach) const {
@@ -185,7 +184,7 @@ bool CanSkipFarMinimum(const TAngleBetween& entry, double step, std::size_t list
                        const FarFromOther* far) {
     if (far == nullptr) return false;
     if (entry.Lv != kDeepestLevel - 1 && listed <= kLastWalkedIndex) return false;
-    return far->Around(entry.an, 7 * step + 1e-12);
+    return far->Around(entry.an, 7 * step + kRoundingMargin);
 }
 
 void RefineMinima(const EllipseDistanceScan& scan, const FarFromOther* far,
@@ -225,7 +224,7 @@ void SwapReal(double& a, double& b) {
 bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2) {
     static constexpr double kTolerances[] = {1,    0.1,  0.01,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
                                              1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
-    const double tol = digits >= 0 && digits <= 14 ? kTolerances[digits] : 1e-10;
+    const double tol = digits >= 0 && digits <= 14 ? kTolerances[digits] : kNoLength;
     return std::fabs(x2 - x1) <= tol && std::fabs(y2 - y1) <= tol;
 }
 
@@ -235,10 +234,10 @@ double EllipsePointDistance(double t, double cx1, double cy1, double r1, double 
     kernels::SinCos(t, sin_t, cos_t);
     double x = r1 * cos_t;
     double y = r1 * he1 * sin_t;
-    if (std::fabs(ka1) > kSameTolerance) RotatePoint(x, y, 0, 0, ka1, x, y);
+    if (std::fabs(ka1) > kNoLength) RotatePoint(x, y, 0, 0, ka1, x, y);
     x = x + cx1;
     y = y + cy1;
-    if (std::fabs(ka2) > kSameTolerance) RotatePoint(x, y, cx2, cy2, -ka2, x, y);
+    if (std::fabs(ka2) > kNoLength) RotatePoint(x, y, cx2, cy2, -ka2, x, y);
     const double dx = x - cx2;
     const double dy = y - cy2;
     const double u = VectorAngle(dx, dy / he2);
@@ -259,8 +258,8 @@ EllipseDistanceScan::EllipseDistanceScan(double cx1, double cy1, double r1, doub
       cy2_(cy2),
       r2_(r2),
       he2_(he2),
-      turn1_(std::fabs(ka1) > kSameTolerance),
-      turn2_(std::fabs(ka2) > kSameTolerance),
+      turn1_(std::fabs(ka1) > kNoLength),
+      turn2_(std::fabs(ka2) > kNoLength),
       cos1_(kernels::Cos(ka1)),
       sin1_(kernels::Sin(ka1)),
       cos2_(kernels::Cos(-ka2)),
@@ -355,7 +354,7 @@ int ScanForCrossings(double& x1, double& y1, double& x2, double& y2, double& x3,
     int count = 0;
     for (const TAngleBetween& entry : list) {
         if (count == kMaxCrossings) break;
-        if (!entry.fl || !(entry.de < kCrossingDistance)) continue;
+        if (!entry.fl || !(entry.de < kNoLength)) continue;
         double x = 0;
         double y = 0;
         PointOfScanned(first, entry.an, x, y);

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "geometry/math_kernels.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
 namespace {
 
-constexpr double kSameTolerance = 1e-10;
 constexpr double kNullVector = 1e-14;
 constexpr double kFullTurn = 2 * PI;  // 6.28318530717958
 
@@ -70,7 +70,7 @@ double NormalizeDeg(double a) {
     if (std::fabs(a) > kLoopLimitDeg) a = std::fmod(a, 360.0);
     while (a < 0) a += 360;
     while (a >= 360) a -= 360;
-    if (std::fabs(a) <= kSameTolerance || std::fabs(std::fabs(a) - 360) <= kSameTolerance) {
+    if (std::fabs(a) <= kNoLength || std::fabs(std::fabs(a) - 360) <= kNoLength) {
         return 0;
     }
     return a;
@@ -86,7 +86,7 @@ void ArcPointAt(double cx, double cy, double r, double f, double t, double phi, 
                 double& py) {
     px = cx;
     py = cy;
-    if (r <= kSameTolerance || f <= kSameTolerance) return;
+    if (r <= kNoLength || f <= kNoLength) return;
     double sin_phi, cos_phi;
     kernels::SinCos(phi * DegToRad, sin_phi, cos_phi);
     const double x = cx + r * cos_phi;
@@ -95,7 +95,7 @@ void ArcPointAt(double cx, double cy, double r, double f, double t, double phi, 
 }
 
 bool SameReal(double a, double b) {
-    return std::fabs(b - a) <= kSameTolerance;
+    return std::fabs(b - a) <= kNoLength;
 }
 
 bool SamePoint(double x1, double y1, double x2, double y2) {
@@ -125,7 +125,7 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
     const double theta = VectorAngle(x2 - x1, y2 - y1);
     const double d = RotateY(x1, y1, cx, cy, -theta) - cy;
     const double s = r * r - d * d;
-    const double n = std::trunc(s / 1e-10 + 0.5);
+    const double n = std::trunc(s / kNoLength + 0.5);
     if (!(n >= 0)) return 0;
     int count = 1;
     double u = 0;
@@ -147,7 +147,7 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
 // flatness describes the same ellipse traced the other way and is computed as written.
 int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                      double f, double t, double& ax, double& ay, double& bx, double& by) {
-    if (std::fabs(r) < kSameTolerance || f == 0) {
+    if (std::fabs(r) < kNoLength || f == 0) {
         ax = x1;
         ay = y1;
         bx = x2;
