@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -76,13 +77,16 @@ class BoxIndex {
         const auto& nodes = large_.nodes();
         const auto& items = large_.items();
         // Depth-first: never more pending nodes than levels plus one, and a tree has at most 64.
-        int32_t pending[130];
+        constexpr int kCapacity = 130;
+        static_assert(kCapacity >= Tree::kMostLevels + 2);
+        int32_t pending[kCapacity];
         int n = 0;
         pending[n++] = 0;
         while (n > 0) {
             const Tree::Node& node = nodes[pending[--n]];
             if (node.lo[0] > x || node.lo[1] > y || node.hi[2] < x || node.hi[3] < y) continue;
             if (!node.IsLeaf()) {
+                assert(n + 2 <= kCapacity);
                 pending[n++] = node.right;
                 pending[n++] = node.left;
                 continue;

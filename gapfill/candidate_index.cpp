@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 
+#include "gapfill/candidate_list.h"
 #include "gapfill/hash_mix.h"
 #include "geometry/plane.h"
 #include "platform/platform.h"
@@ -61,12 +62,6 @@ uint64_t PrimaryHash(double x1, double y1, double x2, double y2) {
 
 bool AllFinite(double x1, double y1, double x2, double y2) {
     return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
-}
-
-// The equality of the literal duplicate test.
-bool SameSegment(const T2pField& e, double x1, double y1, double x2, double y2) {
-    return (SamePoint(e.x1, e.y1, x1, y1) && SamePoint(e.x2, e.y2, x2, y2)) ||
-           (SamePoint(e.x1, e.y1, x2, y2) && SamePoint(e.x2, e.y2, x1, y1));
 }
 
 }  // namespace

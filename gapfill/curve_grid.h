@@ -14,6 +14,7 @@
 // margin exceeds the allowance (a line with far-away coordinates) uses the tree instead.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -66,6 +67,7 @@ class CurveGrid {
 template <class Visit>
 void CurveGrid::Search(double qx, double qy, double query_margin, const DistanceWindow& window,
                        const EndBest& best, Visit&& visit) const {
+    assert(query_margin <= allowance_);
     if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
     const int32_t cell = GridCellOf(qx, qy, x0_, y0_, cell_, nx_, ny_);
     if (cell < 0) return;

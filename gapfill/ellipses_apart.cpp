@@ -16,9 +16,9 @@ constexpr int kFirstIntervals = 16;
 constexpr int kSampleBudget = 4096;
 constexpr int kMaxDepth = 24;
 
-bool Usable(const TiltedEllipse& e) {
+bool Usable(const Ellipse& e) {
     return std::isfinite(e.cx) && std::isfinite(e.cy) && std::isfinite(e.r) &&
-           std::isfinite(e.he) && std::isfinite(e.tilt) && e.r > 0 && e.he > 0;
+           std::isfinite(e.flatness) && std::isfinite(e.tilt) && e.r > 0 && e.flatness > 0;
 }
 
 // The second ellipse in the unit-circle frame of the first: g(s) = c + M (cos s, sin s).
@@ -34,18 +34,18 @@ struct MappedEllipse {
     double Lipschitz() const { return std::sqrt(m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11); }
 };
 
-MappedEllipse MapIntoUnitFrame(const TiltedEllipse& first, const TiltedEllipse& second) {
+MappedEllipse MapIntoUnitFrame(const Ellipse& first, const Ellipse& second) {
     // Undo the first tilt, then scale its semi-axes to 1.
     double s1, c1;
     kernels::SinCos(first.tilt, s1, c1);
-    const double sx = 1 / first.r, sy = 1 / (first.r * first.he);
+    const double sx = 1 / first.r, sy = 1 / (first.r * first.flatness);
     const double dx = second.cx - first.cx, dy = second.cy - first.cy;
     // R(-a1) R(a2) = R(a2 - a1), applied to diag(r2, r2 he2); from each tilt's own cosine and
     // sine, since a2 - a1 would lose the turn's last digits for tilts of many turns.
     double s2, c2;
     kernels::SinCos(second.tilt, s2, c2);
     const double c = c2 * c1 + s2 * s1, s = s2 * c1 - c2 * s1;
-    const double ax = second.r, ay = second.r * second.he;
+    const double ax = second.r, ay = second.r * second.flatness;
     return {sx * (c1 * dx + s1 * dy),
             sy * (-s1 * dx + c1 * dy),
             sx * c * ax,
@@ -56,15 +56,15 @@ MappedEllipse MapIntoUnitFrame(const TiltedEllipse& first, const TiltedEllipse& 
 
 }  // namespace
 
-bool EllipsesApart(const TiltedEllipse& first, const TiltedEllipse& second) {
+bool EllipsesApart(const Ellipse& first, const Ellipse& second) {
     if (!Usable(first) || !Usable(second)) return false;
     // The search's resolution, with room for rounding at the coordinates' magnitude and for
     // tilts below 1e-10 that its distance ignores (they move points by up to 1e-10 r).
     const double scale = 1 + std::fabs(first.cx) + std::fabs(first.cy) + std::fabs(second.cx) +
-                         std::fabs(second.cy) + first.r * std::max(1.0, first.he) +
-                         second.r * std::max(1.0, second.he);
+                         std::fabs(second.cy) + first.r * std::max(1.0, first.flatness) +
+                         second.r * std::max(1.0, second.flatness);
     const double required = kCrossingResolution * scale;
-    const double eta = required / (first.r * std::min(1.0, first.he));
+    const double eta = required / (first.r * std::min(1.0, first.flatness));
     const MappedEllipse g = MapIntoUnitFrame(first, second);
     const double lipschitz = g.Lipschitz();
     const double rounding = kRoundingMargin * (1 + kernels::Hypot(g.cx, g.cy) + lipschitz);

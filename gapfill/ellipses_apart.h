@@ -5,11 +5,9 @@
 // and the refinement branches at every level, up to its limit of thousands of entries.
 #pragma once
 
-namespace g513 {
+#include "geometry/ellipse.h"
 
-struct TiltedEllipse {
-    double cx, cy, r, he, tilt;  // tilt in radians
-};
+namespace g513 {
 
 // True only when every point of one ellipse is provably farther from the other ellipse than the
 // crossing search's resolution plus its rounding and ignored tiny tilts, so that it finds no
@@ -23,6 +21,6 @@ struct TiltedEllipse {
 // decided, or a sample itself breaks the bound, or the budget of samples runs out. Distances in
 // the unit-circle frame are at most those of the drawing divided by the first ellipse's smaller
 // semi-axis, so eta is the required separation divided by it.
-bool EllipsesApart(const TiltedEllipse& first, const TiltedEllipse& second);
+bool EllipsesApart(const Ellipse& first, const Ellipse& second);
 
 }  // namespace g513

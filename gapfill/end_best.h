@@ -5,11 +5,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "gapfill/end_target.h"
+#include "geometry/crossings.h"
 #include "geometry/plane.h"
 
 namespace g513 {
@@ -19,7 +21,13 @@ namespace g513 {
 // crossing 1 before crossing 2 ...).
 enum class TargetKind : uint64_t { line = 0, circle = 1, arc = 2 };
 
+// The key packs the kind into the top byte, the index into the 32 bits below it and the offer's
+// position into the lowest byte.
+inline constexpr int kMostOffersPerElement = 256;
+static_assert(Crossings::kMost <= kMostOffersPerElement);
+
 inline constexpr uint64_t OfferKey(TargetKind kind, int32_t index, int sub) {
+    assert(index >= 0 && sub >= 0 && sub < kMostOffersPerElement);
     return (static_cast<uint64_t>(kind) << 56) |
            (static_cast<uint64_t>(static_cast<uint32_t>(index)) << 8) | static_cast<uint64_t>(sub);
 }
@@ -29,18 +37,10 @@ inline constexpr TargetKind KeyKind(uint64_t key) {
 inline constexpr int32_t KeyIndex(uint64_t key) {
     return static_cast<int32_t>((key >> 8) & 0xffffffffu);
 }
-
-// The distances an offer must have to pass the bounds, with their slack. A NaN bound lets
-// nothing pass (every comparison with it is false), so the window is then empty.
-struct DistanceWindow {
-    double lo, hi;
-    explicit DistanceWindow(const GapBounds& b) : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
-        if (std::isnan(lo) || std::isnan(hi)) {
-            lo = std::numeric_limits<double>::infinity();
-            hi = -std::numeric_limits<double>::infinity();
-        }
-    }
-};
+static_assert(KeyKind(OfferKey(TargetKind::arc, INT32_MAX, kMostOffersPerElement - 1)) ==
+                  TargetKind::arc &&
+              KeyIndex(OfferKey(TargetKind::arc, INT32_MAX, kMostOffersPerElement - 1)) ==
+                  INT32_MAX);
 
 struct EndBest {
     bool found = false;
@@ -60,9 +60,9 @@ struct EndBest {
 // Offers the point (px, py) with its key to the end (ex, ey): the same distance and bounds test
 // as the literal search, then the smallest (distance, key) wins.
 inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py, uint64_t key,
-                       const GapBounds& bounds) {
+                       const DistanceWindow& window) {
     const double d = Distance(ex, ey, px, py);
-    if (!WithinGapBounds(d, bounds) ||
+    if (!window.Holds(d) ||
         (best.found && !(d < best.dist || (d == best.dist && key < best.key)))) {
         return;
     }
@@ -87,9 +87,10 @@ struct SharedEndBest {
     EndBest first, second;
 
     // The same distance and bounds test as OfferKeyed.
-    void Offer(double ex, double ey, double px, double py, uint64_t key, const GapBounds& bounds) {
+    void Offer(double ex, double ey, double px, double py, uint64_t key,
+               const DistanceWindow& window) {
         const double d = Distance(ex, ey, px, py);
-        if (!WithinGapBounds(d, bounds)) return;
+        if (!window.Holds(d)) return;
         const EndBest offer{true, d, key, px, py};
         if (Precedes(offer, first)) {
             // The old first is then the best of every element but the new first's.

@@ -4,6 +4,10 @@
 // searches.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
+#include "geometry/crossings.h"
 #include "geometry/plane.h"
 
 namespace g513 {
@@ -23,19 +27,27 @@ struct EndTarget {
     double x = 0, y = 0;
 };
 
-// Whether a distance passes the bounds, with their slack. Written so that an undefined
-// distance (NaN) never does.
-inline bool WithinGapBounds(double d, const GapBounds& bounds) {
-    return d >= bounds.ll1 - kGapSlack && d <= bounds.ll2 + kGapSlack;
-}
+// The distances an offer must have to pass the bounds, with their slack. A NaN bound lets
+// nothing pass (every comparison with it is false), so the window is then empty; an undefined
+// distance (NaN) never passes either.
+struct DistanceWindow {
+    double lo, hi;
+    explicit DistanceWindow(const GapBounds& b) : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
+        if (std::isnan(lo) || std::isnan(hi)) {
+            lo = std::numeric_limits<double>::infinity();
+            hi = -std::numeric_limits<double>::infinity();
+        }
+    }
+    bool Holds(double d) const { return d >= lo && d <= hi; }
+};
 
 // Offers the point (px, py) to the end (ex, ey). It becomes the end's target when its distance
 // lies within the bounds and is strictly below the best so far: among equally near points the
 // one offered first stays, which makes the order of offers part of the result.
 inline void OfferTarget(EndTarget& end, double ex, double ey, double px, double py,
-                        const GapBounds& bounds) {
+                        const DistanceWindow& window) {
     const double d = Distance(ex, ey, px, py);
-    if (!WithinGapBounds(d, bounds) || (end.found && !(d < end.dist))) return;
+    if (!window.Holds(d) || (end.found && !(d < end.dist))) return;
     end.found = true;
     end.dist = d;
     end.x = px;
@@ -45,15 +57,19 @@ inline void OfferTarget(EndTarget& end, double ex, double ey, double px, double 
 // The two ends of the searched line or arc with their targets, and the orders in which the
 // points of one entity are offered to them.
 struct EndPair {
-    EndPair(double ax1, double ay1, double ax2, double ay2, const GapBounds& b)
-        : x1(ax1), y1(ay1), x2(ax2), y2(ay2), bounds(b) {}
+    EndPair(double ax1, double ay1, double ax2, double ay2, const DistanceWindow& w)
+        : x1(ax1), y1(ay1), x2(ax2), y2(ay2), window(w) {}
 
-    void OfferToFirst(double px, double py) { OfferTarget(first, x1, y1, px, py, bounds); }
-    void OfferToSecond(double px, double py) { OfferTarget(second, x2, y2, px, py, bounds); }
+    void OfferToFirst(double px, double py) { OfferTarget(first, x1, y1, px, py, window); }
+    void OfferToSecond(double px, double py) { OfferTarget(second, x2, y2, px, py, window); }
     // A crossing: to the first end, then to the second.
     void OfferToBoth(double px, double py) {
         OfferToFirst(px, py);
         OfferToSecond(px, py);
+    }
+    // Crossings with a curve, each in turn to both ends.
+    void OfferCrossings(const Crossings& c) {
+        for (int k = 0; k < c.n; ++k) OfferToBoth(c.x[k], c.y[k]);
     }
     // The two end points of another line or open arc: both to the first end, then both to the
     // second.
@@ -65,7 +81,7 @@ struct EndPair {
     }
 
     double x1, y1, x2, y2;
-    GapBounds bounds;
+    DistanceWindow window;
     EndTarget first, second;
 };
 

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
-#include <numbers>
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/containment_index.h"
@@ -21,6 +21,7 @@
 #include "gapfill/ellipses_apart.h"
 #include "gapfill/line_end_order.h"
 #include "gapfill/parallel_chunks.h"
+#include "gapfill/target_offers.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 #include "geometry/tolerances.h"
@@ -35,46 +36,12 @@ namespace {
 constexpr double kHuge = 1e30;
 constexpr double kFlattest = 1e-30;
 
-bool IsTarget(const TEntAttr& att) {
-    return (att.Attr & kAttrNotTarget) == 0;
-}
-
 bool Moderate(double v) {
     return std::isfinite(v) && std::fabs(v) <= kHuge;
 }
 
 bool ModeratePositive(double v, double at_least) {
     return Moderate(v) && v >= at_least;
-}
-
-// The crossings of the line through (x1, y1), (x2, y2) with a closed arc, as the reference
-// search computes them: a flatness within 1e-10 of 1 is a circle; a flatness of exactly 0 has
-// no curve to cross; the tilt is converted with the full double pi here.
-int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
-                       double& ay, double& bx, double& by) {
-    if (std::fabs(a.he - 1) <= kNoLength) {
-        return LineCircleCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, ax, ay, bx, by);
-    }
-    if (a.he == 0) return 0;
-    const double tilt = a.ka / 180 * std::numbers::pi;
-    return LineEllipseCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, a.he, tilt, ax, ay, bx, by);
-}
-
-OfferedPoints TwoPoints(double ax, double ay, double bx, double by) {
-    OfferedPoints p;
-    p.n = 2;
-    p.x[0] = ax;
-    p.y[0] = ay;
-    p.x[1] = bx;
-    p.y[1] = by;
-    return p;
-}
-
-OfferedPoints ArcEnds(const TEntArc& a, bool folded) {
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.sa) : a.sa, ax, ay);
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.ea) : a.ea, bx, by);
-    return TwoPoints(ax, ay, bx, by);
 }
 
 bool SameBits(double a, double b) {
@@ -89,12 +56,7 @@ bool FinitePoint(double x, double y) {
 
 IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
                              ProgressMeter* progress)
-    : JG_(JG),
-      bounds_(bounds),
-      window_(bounds),
-      sl_(sl),
-      progress_(progress),
-      crossings_(CurveCount()) {
+    : JG_(JG), window_(bounds), sl_(sl), progress_(progress), crossings_(CurveCount()) {
     BeginPhase(progress_, WorkPhase::indexing, 3);
     // Three parts shared out among the threads (the line ends, most of the points in a
     // drawing, first); each part writes its own members.
@@ -115,7 +77,7 @@ void IndexedSearch::IndexLineEnds() {
     platform::ReserveInHugePages(points, 2 * JG_.EntLine.size());
     for (int32_t i = 0; i < JG_.EntLineN(); ++i) {
         const TEntLine& l = JG_.EntLine[i];
-        if (!IsTarget(l.att)) continue;
+        if (!IsGapTarget(l.att)) continue;
         points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
         points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
     }
@@ -126,16 +88,17 @@ void IndexedSearch::IndexArcEnds() {
     std::vector<PointTree::Item> folded_points, stored_points;
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
-        if (!IsTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
+        if (!IsGapTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
         // Most stored angles are folded already, and then both sets of ends are the same.
-        const OfferedPoints stored = ArcEnds(a, false);
+        const EndPoints stored = ArcEnds(a, false);
         const bool same = SameBits(NormalizeDeg(a.sa), a.sa) && SameBits(NormalizeDeg(a.ea), a.ea);
-        const OfferedPoints folded = same ? stored : ArcEnds(a, true);
-        for (int k = 0; k < 2; ++k) {
-            const uint64_t key = OfferKey(TargetKind::arc, i, k);
-            folded_points.push_back({{folded.x[k], folded.y[k]}, key, {}});
-            stored_points.push_back({{stored.x[k], stored.y[k]}, key, {}});
-        }
+        const EndPoints folded = same ? stored : ArcEnds(a, true);
+        const uint64_t start = OfferKey(TargetKind::arc, i, 0),
+                       end = OfferKey(TargetKind::arc, i, 1);
+        folded_points.push_back({{folded.x1, folded.y1}, start, {}});
+        folded_points.push_back({{folded.x2, folded.y2}, end, {}});
+        stored_points.push_back({{stored.x1, stored.y1}, start, {}});
+        stored_points.push_back({{stored.x2, stored.y2}, end, {}});
     }
     IndexPoints(folded_arc_ends_, folded_rest_, std::move(folded_points));
     IndexPoints(stored_arc_ends_, stored_rest_, std::move(stored_points));
@@ -187,12 +150,12 @@ void IndexedSearch::IndexCurves() {
     CopyFinder arc_copies(JG_.EntArc.size(), 5);
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
         const TEntCircle& c = JG_.EntCirc[i];
-        if (!IsTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
+        if (!IsGapTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
         add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
     }
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
-        if (!IsTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
+        if (!IsGapTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
         if (arc_copies.IsCopy({a.cx, a.cy, a.cr, a.he, a.ka})) continue;
         if (!Moderate(a.ka)) {
             curve_rest_.curves.push_back(OfferKey(TargetKind::arc, i, 0));
@@ -238,44 +201,19 @@ bool IndexedSearch::Accepts(const Source& src, uint64_t key) const {
     }
 }
 
-OfferedPoints IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_key) const {
-    OfferedPoints p;
+Crossings IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
     const bool circle = KeyKind(curve_key) == TargetKind::circle;
     if (src.is_arc) {
-        const TEntArc& own = JG_.EntArc[src.index];
-        double cx, cy, r, he, tilt;
-        if (circle) {
-            const TEntCircle& c = JG_.EntCirc[i];
-            cx = c.cx, cy = c.cy, r = c.cr, he = 1, tilt = 0;
-        } else {
-            const TEntArc& o = JG_.EntArc[i];
-            cx = o.cx, cy = o.cy, r = o.cr, he = o.he, tilt = o.ka * DegToRad;
-        }
+        const Ellipse& own = src.curve;
+        const Ellipse other = circle ? TargetEllipse(JG_.EntCirc[i]) : TargetEllipse(JG_.EntArc[i]);
         // The scan's own quick rejections first: they cost a few operations, where showing
         // that two nearly concentric ellipses stay apart can take thousands of samples.
-        if (EllipsesRejectedBeforeScan(own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r, he,
-                                       tilt) ||
-            EllipsesApart({own.cx, own.cy, own.cr, own.he, src.tilt}, {cx, cy, r, he, tilt})) {
-            return p;
-        }
-        p.n = QuickEllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3],
-                                        p.y[3], own.cx, own.cy, own.cr, own.he, src.tilt, cx, cy, r,
-                                        he, tilt);
-        return p;
+        if (EllipsesRejectedBeforeScan(own, other) || EllipsesApart(own, other)) return {};
+        return QuickEllipseIntersections(own, other);
     }
-    int n = 0;
-    if (circle) {
-        const TEntCircle& c = JG_.EntCirc[i];
-        n = LineCircleCross(src.x1, src.y1, src.x2, src.y2, c.cx, c.cy, c.cr, p.x[0], p.y[0],
-                            p.x[1], p.y[1]);
-    } else {
-        n = LineClosedArcCross(src.x1, src.y1, src.x2, src.y2, JG_.EntArc[i], p.x[0], p.y[0],
-                               p.x[1], p.y[1]);
-    }
-    // A touching line offers its one point once; a cutting line both.
-    p.n = n == 2 ? 2 : (n == 0 ? 0 : 1);
-    return p;
+    return circle ? LineCrossings(src.x1, src.y1, src.x2, src.y2, JG_.EntCirc[i])
+                  : LineCrossings(src.x1, src.y1, src.x2, src.y2, JG_.EntArc[i]);
 }
 
 size_t IndexedSearch::CurveId(uint64_t curve_key) const {
@@ -296,21 +234,21 @@ void IndexedSearch::CrossingCache::NewSource() {
     }
 }
 
-const OfferedPoints* IndexedSearch::CrossingCache::Find(size_t curve) const {
+const Crossings* IndexedSearch::CrossingCache::Find(size_t curve) const {
     return stamp_[curve] == source_ ? &points_[slot_[curve]] : nullptr;
 }
 
-const OfferedPoints& IndexedSearch::CrossingCache::Add(size_t curve, const OfferedPoints& points) {
+const Crossings& IndexedSearch::CrossingCache::Add(size_t curve, const Crossings& points) {
     stamp_[curve] = source_;
     slot_[curve] = static_cast<int32_t>(points_.size());
     points_.push_back(points);
     return points_.back();
 }
 
-const OfferedPoints& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key,
-                                                CrossingCache& cache) const {
+const Crossings& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_key,
+                                            CrossingCache& cache) const {
     const size_t id = CurveId(curve_key);
-    if (const OfferedPoints* known = cache.Find(id)) return *known;
+    if (const Crossings* known = cache.Find(id)) return *known;
     return cache.Add(id, ComputeCrossings(src, curve_key));
 }
 
@@ -324,6 +262,7 @@ void IndexedSearch::EndTargets::Reset(size_t ends, int workers) {
 
 void IndexedSearch::EndTargets::Record(size_t end, int worker, const EndTarget& t) {
     if (!HasGapSegment(t)) return;
+    assert(worker >= 0 && worker < kMaxWorkers);
     auto& list = found[worker];
     slot[end] = static_cast<int64_t>(list.size()) * kMaxWorkers + worker;
     list.push_back({t.x, t.y});
@@ -358,9 +297,9 @@ void IndexedSearch::SearchPointTargets(double qx, double qy, const EndBest& prun
                                        const PointOffers& to) const {
     auto offer = [&](double px, double py, uint64_t key) {
         if (to.shared != nullptr) {
-            to.shared->Offer(qx, qy, px, py, key, bounds_);
+            to.shared->Offer(qx, qy, px, py, key, window_);
         } else if (Accepts(*to.src, key)) {
-            OfferKeyed(*to.best, qx, qy, px, py, key, bounds_);
+            OfferKeyed(*to.best, qx, qy, px, py, key, window_);
         }
     };
     const bool arc_source = to.src->is_arc;
@@ -384,8 +323,8 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
                                    EndBest& best) const {
     auto offer_curve = [&](uint64_t key) {
         if (!Accepts(src, key)) return;
-        const OfferedPoints& p = CrossingsOf(src, key, cache);
-        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, bounds_);
+        const Crossings& p = CrossingsOf(src, key, cache);
+        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
     };
     for (const uint64_t key : curve_rest_.curves) offer_curve(key);
 
@@ -425,24 +364,32 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
 EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy,
                                  CrossingCache& cache) const {
     EndTarget end;
-    auto offer = [&](const OfferedPoints& p) {
-        for (int k = 0; k < p.n; ++k) OfferTarget(end, qx, qy, p.x[k], p.y[k], bounds_);
+    auto offer = [&](const Crossings& p) {
+        for (int k = 0; k < p.n; ++k) OfferTarget(end, qx, qy, p.x[k], p.y[k], window_);
+    };
+    auto offer_ends = [&](const EndPoints& p) {
+        OfferTarget(end, qx, qy, p.x1, p.y1, window_);
+        OfferTarget(end, qx, qy, p.x2, p.y2, window_);
     };
     for (int32_t i = 0; i < src.count; ++i) {
         const TEntLine& l = JG_.EntLine[i];
-        if (IsTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
-            offer(TwoPoints(l.x1, l.y1, l.x2, l.y2));
+        if (IsGapTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
+            offer_ends({l.x1, l.y1, l.x2, l.y2});
         }
     }
     for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
-        if (IsTarget(JG_.EntCirc[i].att))
+        if (IsGapTarget(JG_.EntCirc[i].att))
             offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0), cache));
     }
     for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
         const TEntArc& a = JG_.EntArc[i];
         const uint64_t key = OfferKey(TargetKind::arc, i, 0);
-        if (!IsTarget(a.att) || !Accepts(src, key)) continue;
-        offer(IsClosedArc(a.sa, a.ea) ? CrossingsOf(src, key, cache) : ArcEnds(a, !src.is_arc));
+        if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
+        if (IsClosedArc(a.sa, a.ea)) {
+            offer(CrossingsOf(src, key, cache));
+        } else {
+            offer_ends(ArcEnds(a, !src.is_arc));
+        }
     }
     return end;
 }
@@ -490,11 +437,8 @@ bool IndexedSearch::Indexable(const TEntLine& l) {
 
 IndexedSearch::Source IndexedSearch::ArcSource(int32_t index, int32_t count) const {
     const TEntArc& a = JG_.EntArc[index];
-    const OfferedPoints ends = ArcEnds(a, false);
-    Source src{true, index, count, ends.x[0], ends.y[0], ends.x[1], ends.y[1]};
-    // The own tilt is folded before conversion; the other arcs' tilts are converted as stored.
-    src.tilt = NormalizeDeg(a.ka) * DegToRad;
-    return src;
+    const EndPoints ends = ArcEnds(a, false);
+    return Source{true, index, count, ends.x1, ends.y1, ends.x2, ends.y2, SearchedArcEllipse(a)};
 }
 
 bool IndexedSearch::Indexable(const Source& arc) const {

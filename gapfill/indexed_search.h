@@ -17,15 +17,10 @@
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/point_grid.h"
 #include "gapfill/target_tree.h"
+#include "geometry/crossings.h"
+#include "geometry/ellipse.h"
 
 namespace g513 {
-
-// Up to four points that one entity offers to an end, in the order of its offers.
-struct OfferedPoints {
-    int n = 0;
-    double x[4] = {0, 0, 0, 0};
-    double y[4] = {0, 0, 0, 0};
-};
 
 class IndexedSearch final : public GapSearch {
   public:
@@ -42,7 +37,7 @@ class IndexedSearch final : public GapSearch {
         bool is_arc;
         int32_t index, count;
         double x1, y1, x2, y2;  // the two ends
-        double tilt = 0;        // the arc's own folded tilt in radians
+        Ellipse curve{};        // an arc's own curve, whose crossings it offers
     };
     // Points that cannot be indexed (infinite or NaN coordinates) and curves whose crossings the
     // index cannot bound (degenerate or huge); every search visits them.
@@ -73,13 +68,13 @@ class IndexedSearch final : public GapSearch {
       public:
         explicit CrossingCache(size_t curves) : stamp_(curves, 0), slot_(curves, 0) {}
         void NewSource();
-        const OfferedPoints* Find(size_t curve) const;
-        const OfferedPoints& Add(size_t curve, const OfferedPoints& points);
+        const Crossings* Find(size_t curve) const;
+        const Crossings& Add(size_t curve, const Crossings& points);
 
       private:
         std::vector<uint32_t> stamp_;
         std::vector<int32_t> slot_;
-        std::vector<OfferedPoints> points_;
+        std::vector<Crossings> points_;
         uint32_t source_ = 0;
     };
 
@@ -119,9 +114,8 @@ class IndexedSearch final : public GapSearch {
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
     size_t CurveCount() const;
-    const OfferedPoints& CrossingsOf(const Source& src, uint64_t curve_key,
-                                     CrossingCache& cache) const;
-    OfferedPoints ComputeCrossings(const Source& src, uint64_t curve_key) const;
+    const Crossings& CrossingsOf(const Source& src, uint64_t curve_key, CrossingCache& cache) const;
+    Crossings ComputeCrossings(const Source& src, uint64_t curve_key) const;
     // The literal order of offers, for the few sources the index cannot serve.
     EndTarget ScanEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
@@ -141,7 +135,6 @@ class IndexedSearch final : public GapSearch {
     void FinishArcEndSearch();
 
     const TJGdata& JG_;
-    GapBounds bounds_;
     DistanceWindow window_;
     CandidateList& sl_;
     ProgressMeter* progress_;

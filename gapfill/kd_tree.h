@@ -53,6 +53,10 @@ class KdTree {
     const std::vector<Item>& items() const { return items_; }
     const std::vector<Node>& nodes() const { return nodes_; }  // the root is nodes()[0]
 
+    // The deepest a tree of at most 2^31 points gets (see Build): what a walk's stack of
+    // pending nodes must hold.
+    static constexpr int kMostLevels = 64;
+
   private:
     // Splits at the median of the widest dimension, in the order of the coordinates (the widest
     // first) and then the key. With places together, the points at one place form one run of

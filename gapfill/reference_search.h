@@ -11,7 +11,7 @@ class ReferenceSearch final : public GapSearch {
   public:
     ReferenceSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
                     ProgressMeter* progress = nullptr)
-        : JG_(JG), bounds_(bounds), sl_(sl), progress_(progress) {}
+        : JG_(JG), window_(bounds), sl_(sl), progress_(progress) {}
 
     bool FindLineEndGaps(int32_t index, int32_t count) override;
     bool FindArcEndGaps(int32_t index, int32_t count) override;
@@ -22,7 +22,7 @@ class ReferenceSearch final : public GapSearch {
     bool HandOver(const EndPair& ends);
 
     const TJGdata& JG_;
-    GapBounds bounds_;
+    DistanceWindow window_;
     CandidateList& sl_;
     ProgressMeter* progress_;
 };

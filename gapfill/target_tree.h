@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -110,11 +111,16 @@ class TargetTree {
     class PendingNodes {
       public:
         bool empty() const { return size_ == 0; }
-        void push(int32_t id, double bound) { nodes_[size_++] = {id, bound}; }
+        void push(int32_t id, double bound) {
+            assert(size_ < kCapacity);
+            nodes_[size_++] = {id, bound};
+        }
         std::pair<int32_t, double> pop() { return nodes_[--size_]; }
 
       private:
-        std::pair<int32_t, double> nodes_[128];
+        static constexpr int kCapacity = 128;
+        static_assert(kCapacity >= Tree::kMostLevels + 1);
+        std::pair<int32_t, double> nodes_[kCapacity];
         int size_ = 0;
     };
 

@@ -19,11 +19,11 @@ namespace g513 {
 namespace {
 
 // One local minimum of the distance along the scanned ellipse.
-struct TAngleBetween {
-    bool fl;     // still a candidate: no finer minimum found beneath it
-    int32_t Lv;  // refinement level, 0 for the coarse scan
-    double an;   // parameter angle, radians
-    double de;   // distance from the other ellipse at `an`
+struct LocalMinimum {
+    bool open;        // still a candidate: no finer minimum found beneath it
+    int32_t level;    // refinement level, 0 for the coarse scan
+    double angle;     // parameter angle, radians
+    double distance;  // distance from the other ellipse at `angle`
 };
 
 // The two steps are the doubles nearest pi/36 and pi/18, not multiples of DegToRad.
@@ -33,11 +33,7 @@ constexpr double kRefineBaseStep = 0.17453292519943295;  // 10 degrees, divided 
 constexpr int kRefineSamples = 13;                       // -6 .. +6 steps about the minimum
 constexpr int32_t kDeepestLevel = 14;
 constexpr std::size_t kLastWalkedIndex = 5000;
-constexpr int kMaxCrossings = 4;
-
-struct Ellipse {
-    double cx, cy, r, he, ka;
-};
+constexpr int kMaxCrossings = Crossings::kMost;
 
 // Semi-axes ordered so that `major` >= `minor` for a positive radius and flatness.
 struct SemiAxes {
@@ -45,13 +41,13 @@ struct SemiAxes {
 };
 
 SemiAxes SemiAxesOf(const Ellipse& e) {
-    SemiAxes axes{e.r, e.r * e.he};
-    if (e.he > 1) SwapReal(axes.major, axes.minor);
+    SemiAxes axes{e.r, e.r * e.flatness};
+    if (e.flatness > 1) SwapReal(axes.major, axes.minor);
     return axes;
 }
 
 bool HasExtent(const Ellipse& e) {
-    return e.r > 0 && e.he > 0;
+    return e.r > 0 && e.flatness > 0;
 }
 
 // Ellipses that provably do not cross, or that coincide or nest about one centre: no scan.
@@ -61,11 +57,11 @@ bool CannotCross(const Ellipse& e1, const Ellipse& e2) {
     const double d = Distance(e1.cx, e1.cy, e2.cx, e2.cy);
     if (a1.major + a2.major + kNoLength < d) return true;
     if (d <= kNoLength) {
-        if (std::fabs(e1.he - 1) <= kNoLength && std::fabs(e2.he - 1) <= kNoLength) {
+        if (std::fabs(e1.flatness - 1) <= kNoLength && std::fabs(e2.flatness - 1) <= kNoLength) {
             return true;
         }
-        const double g = std::fabs(e1.ka - e2.ka);
-        if (std::fabs(e1.he - e2.he) <= kNoLength &&
+        const double g = std::fabs(e1.tilt - e2.tilt);
+        if (std::fabs(e1.flatness - e2.flatness) <= kNoLength &&
             (g <= kNoLength || std::fabs(g - 2 * PI) <= kNoLength ||
              std::fabs(g - 4 * PI) <= kNoLength)) {
             return true;
@@ -74,11 +70,6 @@ bool CannotCross(const Ellipse& e1, const Ellipse& e2) {
     if (a1.major < a2.minor && a2.minor - a1.major - kNoLength > d) return true;
     if (a1.minor > a2.major && a1.minor - a2.major - kNoLength > d) return true;
     return false;
-}
-
-EllipseDistanceScan ScanOf(const Ellipse& scanned, const Ellipse& other) {
-    return EllipseDistanceScan(scanned.cx, scanned.cy, scanned.r, scanned.he, scanned.ka, other.cx,
-                               other.cy, other.r, other.he, other.ka);
 }
 
 // The coarse scan's angles are the same for every pair, and so are their cosines and sines.
@@ -102,7 +93,7 @@ constexpr int kMostSamples = kCoarseSamples;
 
 template <class Distances>
 bool AppendStrictMinima(double start, double step, int samples, int32_t level,
-                        const Distances& distances, std::vector<TAngleBetween>& list) {
+                        const Distances& distances, std::vector<LocalMinimum>& list) {
     double t[kMostSamples], d[kMostSamples];
     double next = start;
     for (int i = 0; i < samples; ++i) {
@@ -121,7 +112,7 @@ bool AppendStrictMinima(double start, double step, int samples, int32_t level,
     return found;
 }
 
-void ScanCoarsely(const EllipseDistanceScan& scan, std::vector<TAngleBetween>& list) {
+void ScanCoarsely(const EllipseDistanceScan& scan, std::vector<LocalMinimum>& list) {
     static const CoarseAngles angles;
     AppendStrictMinima(
         -kCoarseStep, kCoarseStep, kCoarseSamples, 0,
@@ -144,27 +135,27 @@ class FarFromOther {
     FarFromOther(const Ellipse& scanned, const Ellipse& other)
         : scanned_(scanned),
           other_(other),
-          cos_scanned_(kernels::Cos(scanned.ka)),
-          sin_scanned_(kernels::Sin(scanned.ka)),
-          cos_other_(kernels::Cos(other.ka)),
-          sin_other_(kernels::Sin(other.ka)),
-          speed_(scanned.r * std::max(1.0, scanned.he)),
-          smaller_axis_(other.r * std::min(1.0, other.he)) {
+          cos_scanned_(kernels::Cos(scanned.tilt)),
+          sin_scanned_(kernels::Sin(scanned.tilt)),
+          cos_other_(kernels::Cos(other.tilt)),
+          sin_other_(kernels::Sin(other.tilt)),
+          speed_(scanned.r * std::max(1.0, scanned.flatness)),
+          smaller_axis_(other.r * std::min(1.0, other.flatness)) {
         const double scale = 1 + std::fabs(scanned.cx) + std::fabs(scanned.cy) +
                              std::fabs(other.cx) + std::fabs(other.cy) + speed_ +
-                             other.r * std::max(1.0, other.he);
+                             other.r * std::max(1.0, other.flatness);
         required_ = kCrossingResolution * scale;
     }
 
     bool Around(double t, double reach) const {
         double sin_t, cos_t;
         kernels::SinCos(t, sin_t, cos_t);
-        const double ux = scanned_.r * cos_t, uy = scanned_.r * scanned_.he * sin_t;
+        const double ux = scanned_.r * cos_t, uy = scanned_.r * scanned_.flatness * sin_t;
         const double px = scanned_.cx + cos_scanned_ * ux - sin_scanned_ * uy;
         const double py = scanned_.cy + sin_scanned_ * ux + cos_scanned_ * uy;
         const double dx = px - other_.cx, dy = py - other_.cy;
         const double qx = (cos_other_ * dx + sin_other_ * dy) / other_.r;
-        const double qy = (-sin_other_ * dx + cos_other_ * dy) / (other_.r * other_.he);
+        const double qy = (-sin_other_ * dx + cos_other_ * dy) / (other_.r * other_.flatness);
         const double gap = smaller_axis_ * std::fabs(kernels::Hypot(qx, qy) - 1);
         return gap - speed_ * reach > required_;  // false for NaN
     }
@@ -180,25 +171,25 @@ class FarFromOther {
 // but one (everything later is deepest), or once the list reaches past the walk's bound. Its
 // descendants lie within 5.6 steps of it (5 steps at most per level, a tenth each level down),
 // with the summed angles' rounding (under 1e-12) on top; it is neither a crossing nor are they.
-bool CanSkipFarMinimum(const TAngleBetween& entry, double step, std::size_t listed,
+bool CanSkipFarMinimum(const LocalMinimum& entry, double step, std::size_t listed,
                        const FarFromOther* far) {
     if (far == nullptr) return false;
-    if (entry.Lv != kDeepestLevel - 1 && listed <= kLastWalkedIndex) return false;
-    return far->Around(entry.an, 7 * step + kRoundingMargin);
+    if (entry.level != kDeepestLevel - 1 && listed <= kLastWalkedIndex) return false;
+    return far->Around(entry.angle, 7 * step + kRoundingMargin);
 }
 
 void RefineMinima(const EllipseDistanceScan& scan, const FarFromOther* far,
-                  std::vector<TAngleBetween>& list) {
+                  std::vector<LocalMinimum>& list) {
     const auto distances = [&](const double* t, int n, double* out) { scan.AtEach(t, n, out); };
     for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
-        const TAngleBetween entry = list[i];
-        if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
+        const LocalMinimum entry = list[i];
+        if (!entry.open || entry.level >= kDeepestLevel) continue;
         double step = kRefineBaseStep;
-        for (int32_t k = 0; k <= entry.Lv; ++k) step = step * 0.1;
+        for (int32_t k = 0; k <= entry.level; ++k) step = step * 0.1;
         if (CanSkipFarMinimum(entry, step, list.size(), far)) continue;
-        if (AppendStrictMinima(entry.an - 6 * step, step, kRefineSamples, entry.Lv + 1, distances,
-                               list)) {
-            list[i].fl = false;
+        if (AppendStrictMinima(entry.angle - 6 * step, step, kRefineSamples, entry.level + 1,
+                               distances, list)) {
+            list[i].open = false;
         }
     }
 }
@@ -207,8 +198,8 @@ void PointOfScanned(const Ellipse& e, double an, double& x, double& y) {
     double sin_an, cos_an;
     kernels::SinCos(an, sin_an, cos_an);
     x = e.r * cos_an;
-    y = e.r * e.he * sin_an;
-    if (std::fabs(e.ka) > 1e-14) RotatePoint(x, y, 0, 0, e.ka, x, y);
+    y = e.r * e.flatness * sin_an;
+    if (std::fabs(e.tilt) > 1e-14) RotatePoint(x, y, 0, 0, e.tilt, x, y);
     x = x + e.cx;
     y = y + e.cy;
 }
@@ -228,42 +219,42 @@ bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2) {
     return std::fabs(x2 - x1) <= tol && std::fabs(y2 - y1) <= tol;
 }
 
-double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
-                            double cx2, double cy2, double r2, double he2, double ka2) {
+double EllipsePointDistance(double t, const Ellipse& scanned, const Ellipse& other) {
     double sin_t, cos_t;
     kernels::SinCos(t, sin_t, cos_t);
-    double x = r1 * cos_t;
-    double y = r1 * he1 * sin_t;
-    if (std::fabs(ka1) > kNoLength) RotatePoint(x, y, 0, 0, ka1, x, y);
-    x = x + cx1;
-    y = y + cy1;
-    if (std::fabs(ka2) > kNoLength) RotatePoint(x, y, cx2, cy2, -ka2, x, y);
-    const double dx = x - cx2;
-    const double dy = y - cy2;
-    const double u = VectorAngle(dx, dy / he2);
+    double x = scanned.r * cos_t;
+    double y = scanned.r * scanned.flatness * sin_t;
+    if (std::fabs(scanned.tilt) > kNoLength) RotatePoint(x, y, 0, 0, scanned.tilt, x, y);
+    x = x + scanned.cx;
+    y = y + scanned.cy;
+    if (std::fabs(other.tilt) > kNoLength) {
+        RotatePoint(x, y, other.cx, other.cy, -other.tilt, x, y);
+    }
+    const double dx = x - other.cx;
+    const double dy = y - other.cy;
+    const double u = VectorAngle(dx, dy / other.flatness);
     double sin_u, cos_u;
     kernels::SinCos(u, sin_u, cos_u);
-    const double ex = r2 * cos_u;
-    const double ey = r2 * he2 * sin_u;
+    const double ex = other.r * cos_u;
+    const double ey = other.r * other.flatness * sin_u;
     return Distance(dx, dy, ex, ey);
 }
 
-EllipseDistanceScan::EllipseDistanceScan(double cx1, double cy1, double r1, double he1, double ka1,
-                                         double cx2, double cy2, double r2, double he2, double ka2)
-    : cx1_(cx1),
-      cy1_(cy1),
-      r1_(r1),
-      he1_(he1),
-      cx2_(cx2),
-      cy2_(cy2),
-      r2_(r2),
-      he2_(he2),
-      turn1_(std::fabs(ka1) > kNoLength),
-      turn2_(std::fabs(ka2) > kNoLength),
-      cos1_(kernels::Cos(ka1)),
-      sin1_(kernels::Sin(ka1)),
-      cos2_(kernels::Cos(-ka2)),
-      sin2_(kernels::Sin(-ka2)) {}
+EllipseDistanceScan::EllipseDistanceScan(const Ellipse& scanned, const Ellipse& other)
+    : cx1_(scanned.cx),
+      cy1_(scanned.cy),
+      r1_(scanned.r),
+      he1_(scanned.flatness),
+      cx2_(other.cx),
+      cy2_(other.cy),
+      r2_(other.r),
+      he2_(other.flatness),
+      turn1_(std::fabs(scanned.tilt) > kNoLength),
+      turn2_(std::fabs(other.tilt) > kNoLength),
+      cos1_(kernels::Cos(scanned.tilt)),
+      sin1_(kernels::Sin(scanned.tilt)),
+      cos2_(kernels::Cos(-other.tilt)),
+      sin2_(kernels::Sin(-other.tilt)) {}
 
 double EllipseDistanceScan::At(double t) const {
     double out = 0;
@@ -329,69 +320,50 @@ namespace {
 
 // A radius or flatness of 0 or below (or NaN) on either ellipse gives no crossing before any
 // division by the flatness: such a shape has no inside, and the scan would be meaningless.
-int ScanForCrossings(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
-                     double& x4, double& y4, double cx1, double cy1, double r1, double he1,
-                     double ka1, double cx2, double cy2, double r2, double he2, double ka2,
-                     bool skip_far_minima) {
-    double* xs[kMaxCrossings] = {&x1, &x2, &x3, &x4};
-    double* ys[kMaxCrossings] = {&y1, &y2, &y3, &y4};
-    for (int k = 0; k < kMaxCrossings; ++k) *xs[k] = *ys[k] = 0;
-
-    Ellipse first{cx1, cy1, r1, he1, ka1};
-    Ellipse second{cx2, cy2, r2, he2, ka2};
-    if (!HasExtent(first) || !HasExtent(second)) return 0;
-    if (CannotCross(first, second)) return 0;
+Crossings ScanForCrossings(Ellipse first, Ellipse second, bool skip_far_minima) {
+    Crossings found;
+    if (!HasExtent(first) || !HasExtent(second)) return found;
+    if (CannotCross(first, second)) return found;
     // Scan the ellipse with the larger radius.
     if (first.r < second.r) std::swap(first, second);
 
-    std::vector<TAngleBetween> list;
+    std::vector<LocalMinimum> list;
     list.reserve(100);
-    const EllipseDistanceScan scan = ScanOf(first, second);
+    const EllipseDistanceScan scan(first, second);
     ScanCoarsely(scan, list);
     const FarFromOther far(first, second);
     RefineMinima(scan, skip_far_minima ? &far : nullptr, list);
 
-    int count = 0;
-    for (const TAngleBetween& entry : list) {
-        if (count == kMaxCrossings) break;
-        if (!entry.fl || !(entry.de < kNoLength)) continue;
+    for (const LocalMinimum& entry : list) {
+        if (found.n == kMaxCrossings) break;
+        if (!entry.open || !(entry.distance < kNoLength)) continue;
         double x = 0;
         double y = 0;
-        PointOfScanned(first, entry.an, x, y);
+        PointOfScanned(first, entry.angle, x, y);
         bool distinct = true;
-        for (int k = 0; k < count && distinct; ++k) {
-            distinct = !SamePointTol(7, x, y, *xs[k], *ys[k]);
+        for (int k = 0; k < found.n && distinct; ++k) {
+            distinct = !SamePointTol(7, x, y, found.x[k], found.y[k]);
         }
         if (!distinct) continue;
-        *xs[count] = x;
-        *ys[count] = y;
-        ++count;
+        found.x[found.n] = x;
+        found.y[found.n] = y;
+        ++found.n;
     }
-    return count;
+    return found;
 }
 
 }  // namespace
 
-int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
-                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
-                         double ka1, double cx2, double cy2, double r2, double he2, double ka2) {
-    return ScanForCrossings(x1, y1, x2, y2, x3, y3, x4, y4, cx1, cy1, r1, he1, ka1, cx2, cy2, r2,
-                            he2, ka2, false);
+Crossings EllipseIntersections(const Ellipse& first, const Ellipse& second) {
+    return ScanForCrossings(first, second, false);
 }
 
-bool EllipsesRejectedBeforeScan(double cx1, double cy1, double r1, double he1, double ka1,
-                                double cx2, double cy2, double r2, double he2, double ka2) {
-    const Ellipse first{cx1, cy1, r1, he1, ka1};
-    const Ellipse second{cx2, cy2, r2, he2, ka2};
+bool EllipsesRejectedBeforeScan(const Ellipse& first, const Ellipse& second) {
     return !HasExtent(first) || !HasExtent(second) || CannotCross(first, second);
 }
 
-int QuickEllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3,
-                              double& y3, double& x4, double& y4, double cx1, double cy1, double r1,
-                              double he1, double ka1, double cx2, double cy2, double r2, double he2,
-                              double ka2) {
-    return ScanForCrossings(x1, y1, x2, y2, x3, y3, x4, y4, cx1, cy1, r1, he1, ka1, cx2, cy2, r2,
-                            he2, ka2, true);
+Crossings QuickEllipseIntersections(const Ellipse& first, const Ellipse& second) {
+    return ScanForCrossings(first, second, true);
 }
 
 }  // namespace g513

@@ -5,25 +5,31 @@
 
 #include <cstdint>
 
+#include "geometry/crossings.h"
+
 namespace g513 {
+
+// A circle flattened along its own y axis and turned about its centre: the radius along its own
+// x axis, the flatness (the y semi-axis over the radius; 1 for a circle), the tilt in radians.
+struct Ellipse {
+    double cx = 0, cy = 0, r = 0, flatness = 1, tilt = 0;
+};
 
 void SwapReal(double& a, double& b);
 
 // |dx| and |dy| at most 10^-digits (digits 0 to 14; any other count means 1e-10).
 bool SamePointTol(int32_t digits, double x1, double y1, double x2, double y2);
 
-// Distance, along the ray from the second centre, of the first ellipse's point at parameter
-// angle t from the second ellipse. Tilts in radians.
-double EllipsePointDistance(double t, double cx1, double cy1, double r1, double he1, double ka1,
-                            double cx2, double cy2, double r2, double he2, double ka2);
+// Distance, along the ray from the other ellipse's centre, of the scanned ellipse's point at
+// parameter angle t from the other ellipse.
+double EllipsePointDistance(double t, const Ellipse& scanned, const Ellipse& other);
 
 // EllipsePointDistance for one pair of ellipses at many parameter angles, with the cosines and
 // sines of both tilts taken once: At(t) equals EllipsePointDistance(t, ...) to the bit, since
 // every expression keeps its operands and its order.
 class EllipseDistanceScan {
   public:
-    EllipseDistanceScan(double cx1, double cy1, double r1, double he1, double ka1, double cx2,
-                        double cy2, double r2, double he2, double ka2);
+    EllipseDistanceScan(const Ellipse& scanned, const Ellipse& other);
     double At(double t) const;
     // out[i] = At(t[i]) for i < n, to the bit. The samples go through each stage of the
     // distance together, so that their sines, cosines and arctangents are taken by the
@@ -44,25 +50,19 @@ class EllipseDistanceScan {
     double cos1_, sin1_, cos2_, sin2_;  // of ka1 and of -ka2
 };
 
-// Up to four crossings (x1, y1) ... (x4, y4) of two whole ellipses; outputs beyond the count
-// are 0. A radius or flatness of 0 or below on either ellipse gives 0 crossings.
-int EllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3, double& y3,
-                         double& x4, double& y4, double cx1, double cy1, double r1, double he1,
-                         double ka1, double cx2, double cy2, double r2, double he2, double ka2);
+// Up to four crossings of two whole ellipses. A radius or flatness of 0 or below on either
+// ellipse gives none.
+Crossings EllipseIntersections(const Ellipse& first, const Ellipse& second);
 
 // True when EllipseIntersections gives 0 crossings without scanning: an ellipse without extent,
 // ellipses too far apart or one inside the other's inscribed circle, or two circles, or two
 // ellipses of one shape and tilt, about one centre. Costs a few operations.
-bool EllipsesRejectedBeforeScan(double cx1, double cy1, double r1, double he1, double ka1,
-                                double cx2, double cy2, double r2, double he2, double ka2);
+bool EllipsesRejectedBeforeScan(const Ellipse& first, const Ellipse& second);
 
 // EllipseIntersections with the same results to the bit, faster where the scan branches most:
 // near a minimum of the distance that stays well away from zero its samples are flat under
 // their rounding noise, and the refinement splits at every level. Such a minimum is left
 // unrefined where nothing the result depends on can change (see FarFromOther in the source).
-int QuickEllipseIntersections(double& x1, double& y1, double& x2, double& y2, double& x3,
-                              double& y3, double& x4, double& y4, double cx1, double cy1, double r1,
-                              double he1, double ka1, double cx2, double cy2, double r2, double he2,
-                              double ka2);
+Crossings QuickEllipseIntersections(const Ellipse& first, const Ellipse& second);
 
 }  // namespace g513

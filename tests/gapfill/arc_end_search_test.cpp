@@ -30,12 +30,13 @@ void AddQuarterArc(TJGdata& JG) {
 // it: each crossing in the order returned, a later one only when strictly nearer.
 bool NearestCrossing(Point end, double ll1, double ll2, const double (&e1)[5],
                      const double (&e2)[5], Point& best) {
-    double x[4], y[4];
-    const int n = EllipseIntersections(x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3], e1[0], e1[1],
-                                       e1[2], e1[3], e1[4], e2[0], e2[1], e2[2], e2[3], e2[4]);
+    const Crossings c = EllipseIntersections({e1[0], e1[1], e1[2], e1[3], e1[4]},
+                                             {e2[0], e2[1], e2[2], e2[3], e2[4]});
+    const double* x = c.x;
+    const double* y = c.y;
     bool found = false;
     double best_d = 0;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < c.n; ++k) {
         const double d = Distance(end.x, end.y, x[k], y[k]);
         if (d < ll1 - 1e-12 || d > ll2 + 1e-12 || (found && !(d < best_d))) continue;
         found = true;

@@ -49,13 +49,12 @@ TEST(PointTree, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
         }
         const PointTree tree(items);
         const GapBounds bounds[] = {{1e-6, 1}, {1.5, 2.5}, {1e-6, 1e9}, {0, 0.5}, {3, 1}};
-        const GapBounds b = bounds[round % 5];
-        const DistanceWindow window(b);
+        const DistanceWindow window(bounds[round % 5]);
         const double qx = LatticeCoord(rng, offset), qy = LatticeCoord(rng, offset);
         EndBest brute, indexed;
-        for (const auto& it : items) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
+        for (const auto& it : items) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, window);
         tree.Search(qx, qy, 0, window, indexed, [&](const PointTree::Item& it) {
-            OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
+            OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, window);
         });
         ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
     }
@@ -93,8 +92,7 @@ TEST(PointTree, CoincidentPointsGiveTheSameBestAsOfferingEveryPoint) {
             }
         }
         const GapBounds bounds[] = {{1e-6, 1}, {0, 0.5}, {1e-6, 1e9}, {1.5, 2.5}};
-        const GapBounds b = bounds[round % 4];
-        const DistanceWindow window(b);
+        const DistanceWindow window(bounds[round % 4]);
         const auto& q = rng() % 4 ? spots[rng() % places] : std::pair{LatticeCoord(rng, 0), 0.0};
         const double qx = q.first, qy = q.second;
         const int own = static_cast<int>(rng() % lines);
@@ -102,22 +100,22 @@ TEST(PointTree, CoincidentPointsGiveTheSameBestAsOfferingEveryPoint) {
         auto takes = [&](uint64_t key) { return KeyIndex(key) != own && KeyIndex(key) < count; };
         EndBest brute, indexed;
         for (const auto& it : items) {
-            if (takes(it.key)) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
+            if (takes(it.key)) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, window);
         }
         tree.Search(qx, qy, 0, window, indexed, [&](const PointTree::Item& it) {
-            if (takes(it.key)) OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
+            if (takes(it.key)) OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, window);
         });
         ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
 
         SharedEndBest shared;
         tree.Search(qx, qy, 0, window, shared.second, [&](const PointTree::Item& it) {
-            shared.Offer(qx, qy, it.p[0], it.p[1], it.key, b);
+            shared.Offer(qx, qy, it.p[0], it.p[1], it.key, window);
         });
         for (int line = 0; line < lines; ++line) {
             EndBest alone;
             for (const auto& it : items) {
                 if (KeyIndex(it.key) != line)
-                    OfferKeyed(alone, qx, qy, it.p[0], it.p[1], it.key, b);
+                    OfferKeyed(alone, qx, qy, it.p[0], it.p[1], it.key, window);
             }
             const uint64_t element = KeyElement(OfferKey(TargetKind::line, line, 0));
             ASSERT_TRUE(SameBest(alone, shared.For(element)))
@@ -139,15 +137,15 @@ TEST(PointGrid, FindsTheSmallestDistanceThenKeyLikeOfferingEveryPoint) {
         for (int i = 0; i < n; ++i) items.push_back({{coord(), coord()}, rng() % 1000, {}});
         const std::vector<PointTree::Item> all = items;
         const GapBounds bounds[] = {{1e-6, 1}, {1.5, 2.5}, {0, 0.5}, {3, 1}, {0.5, 0.5}};
-        const GapBounds b = bounds[round % 5];
-        const std::optional<PointGrid> grid = PointGrid::Build(items, DistanceWindow(b).hi);
+        const DistanceWindow b(bounds[round % 5]);
+        const std::optional<PointGrid> grid = PointGrid::Build(items, b.hi);
         if (!grid) continue;
         ++grids;
         for (int q = 0; q < 20; ++q) {
             const double qx = q % 5 == 0 ? offset - 1 : coord(), qy = coord();
             EndBest brute, indexed;
             for (const auto& it : all) OfferKeyed(brute, qx, qy, it.p[0], it.p[1], it.key, b);
-            grid->Search(qx, qy, DistanceWindow(b), indexed, [&](const PointTree::Item& it) {
+            grid->Search(qx, qy, b, indexed, [&](const PointTree::Item& it) {
                 OfferKeyed(indexed, qx, qy, it.p[0], it.p[1], it.key, b);
             });
             ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round << " query " << q;
@@ -185,7 +183,7 @@ TEST(CurveTree, VisitsEveryCurveWhosePointsCouldWin) {
             curves.push_back(c);
         }
         const CurveTree tree(items);
-        const GapBounds b = round % 2 ? GapBounds{1e-6, 1} : GapBounds{2, 1e9};
+        const DistanceWindow b(round % 2 ? GapBounds{1e-6, 1} : GapBounds{2, 1e9});
         const double qx = LatticeCoord(rng, 0), qy = LatticeCoord(rng, 0);
         auto offer = [&](EndBest& best, int i) {
             for (int k = 0; k < 4; ++k) {
@@ -195,7 +193,7 @@ TEST(CurveTree, VisitsEveryCurveWhosePointsCouldWin) {
         };
         EndBest brute, indexed;
         for (int i = 0; i < n; ++i) offer(brute, i);
-        tree.Search(qx, qy, 0, DistanceWindow(b), indexed,
+        tree.Search(qx, qy, 0, b, indexed,
                     [&](const CurveTree::Item& it) { offer(indexed, KeyIndex(it.key)); });
         ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round;
     }
@@ -239,8 +237,8 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
                 {{cx, cy, outer}, OfferKey(TargetKind::circle, i, 0), {outer, inner, margin}});
         }
         const GapBounds bounds[] = {{1e-6, 1}, {0, 0.5}, {1.5, 2.5}, {2, 1}};
-        const GapBounds b = bounds[round % 4];
-        const std::optional<CurveGrid> grid = CurveGrid::Build(items, DistanceWindow(b).hi);
+        const DistanceWindow b(bounds[round % 4]);
+        const std::optional<CurveGrid> grid = CurveGrid::Build(items, b.hi);
         if (!grid) continue;
         ++grids;
         if (rings > 0) {
@@ -259,8 +257,8 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
             EndBest brute, indexed;
             for (int i = 0; i < n; ++i) offer(brute, i);
             auto visit = [&](const CurveTree::Item& it) { offer(indexed, KeyIndex(it.key)); };
-            grid->Search(qx, qy, 0, DistanceWindow(b), indexed, visit);
-            large.Search(qx, qy, 0, DistanceWindow(b), indexed, visit);
+            grid->Search(qx, qy, 0, b, indexed, visit);
+            large.Search(qx, qy, 0, b, indexed, visit);
             ASSERT_TRUE(SameBest(brute, indexed)) << "round " << round << " query " << q;
         }
     }
@@ -284,7 +282,9 @@ TEST(CurveGrid, QuickRejectionOnlyWhereTheFullTestRejects) {
                                     {outer, outer * unit(rng), 2e-5 + 1e-12 * scale}};
         const DistanceWindow window(GapBounds{1e-6, scale * 0.02 * unit(rng)});
         EndBest best;
-        if (rng() % 2) OfferKeyed(best, 0, 0, window.hi * unit(rng), 0, 1, GapBounds{0, 1e300});
+        if (rng() % 2)
+            OfferKeyed(best, 0, 0, window.hi * unit(rng), 0, 1,
+                       DistanceWindow(GapBounds{0, 1e300}));
         const double query_margin = rng() % 2 ? 0 : 1e-9 * scale;
         const double limit = best.found ? std::min(best.dist, window.hi) : window.hi;
         const double d =
@@ -398,16 +398,14 @@ TEST(CrossingBound, NeverExceedsTheDistanceToASharedPoint) {
     EXPECT_GT(useful, 50);
 }
 
-int CrossingCount(const TiltedEllipse& a, const TiltedEllipse& b) {
-    double x[4], y[4];
-    return EllipseIntersections(x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3], a.cx, a.cy, a.r,
-                                a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt);
+int CrossingCount(const Ellipse& a, const Ellipse& b) {
+    return EllipseIntersections(a, b).n;
 }
 
 TEST(EllipsesApart, DecidesOnlyWhatTheCrossingSearchConfirms) {
     struct Case {
         const char* what;
-        TiltedEllipse a, b;
+        Ellipse a, b;
         bool apart;
     };
     const Case cases[] = {
@@ -435,17 +433,17 @@ TEST(EllipsesApart, NeverHidesACrossing) {
     int certified = 0;
     for (int round = 0; round < 300; ++round) {
         const double offset = round % 4 == 0 ? 1e5 : 0;
-        const TiltedEllipse a{offset + 50 * unit(rng), offset + 50 * unit(rng), 1 + 20 * unit(rng),
-                              round % 3 ? 1 : 0.2 + unit(rng), round % 2 ? 0 : 7 * unit(rng)};
+        const Ellipse a{offset + 50 * unit(rng), offset + 50 * unit(rng), 1 + 20 * unit(rng),
+                        round % 3 ? 1 : 0.2 + unit(rng), round % 2 ? 0 : 7 * unit(rng)};
         // The second ellipse's centre near the first's curve, so that many pairs nearly touch.
         const double ang = 6.283185307179586 * unit(rng);
         const double reach = a.r * (0.5 + unit(rng));
         // Now and then a tilt of many turns, whose difference with the other tilt would lose
         // digits.
         const double turns = round % 7 == 0 ? 6.283185307179586e12 : 0;
-        const TiltedEllipse b{a.cx + reach * std::cos(ang), a.cy + reach * std::sin(ang),
-                              0.2 + 10 * unit(rng), round % 5 ? 1 : 0.2 + unit(rng),
-                              7 * unit(rng) + turns};
+        const Ellipse b{a.cx + reach * std::cos(ang), a.cy + reach * std::sin(ang),
+                        0.2 + 10 * unit(rng), round % 5 ? 1 : 0.2 + unit(rng),
+                        7 * unit(rng) + turns};
         if (!EllipsesApart(a, b)) continue;
         ++certified;
         ASSERT_EQ(CrossingCount(a, b), 0) << "round " << round;

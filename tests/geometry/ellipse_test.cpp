@@ -42,14 +42,14 @@ TEST(SamePointTol, ToleranceByDigitsWithInclusiveBound) {
 
 TEST(EllipsePointDistance, AlongTheRayFromTheSecondCentre) {
     // Circle r 10 about the origin against a circle r 4 about the origin: 6 everywhere.
-    EXPECT_EQ(EllipsePointDistance(0, 0, 0, 10, 1, 0, 0, 0, 4, 1, 0), 6);
-    EXPECT_NEAR(EllipsePointDistance(1.0, 0, 0, 10, 1, 0, 0, 0, 4, 1, 0), 6, 1e-14);
+    EXPECT_EQ(EllipsePointDistance(0, {0, 0, 10, 1, 0}, {0, 0, 4, 1, 0}), 6);
+    EXPECT_NEAR(EllipsePointDistance(1.0, {0, 0, 10, 1, 0}, {0, 0, 4, 1, 0}), 6, 1e-14);
     // Top of the first circle against an ellipse r 4, flatness 0.5: its top is at height 2.
-    EXPECT_NEAR(EllipsePointDistance(PI / 2, 0, 0, 10, 1, 0, 0, 0, 4, 0.5, 0), 8, 1e-13);
+    EXPECT_NEAR(EllipsePointDistance(PI / 2, {0, 0, 10, 1, 0}, {0, 0, 4, 0.5, 0}), 8, 1e-13);
     // The same ellipse tilted upright: its far end (4 along its own x) lies at height 4.
-    EXPECT_NEAR(EllipsePointDistance(PI / 2, 0, 0, 10, 1, 0, 0, 0, 4, 0.5, PI / 2), 6, 1e-13);
+    EXPECT_NEAR(EllipsePointDistance(PI / 2, {0, 0, 10, 1, 0}, {0, 0, 4, 0.5, PI / 2}), 6, 1e-13);
     // A tilted, flattened first ellipse whose point lies on the second: 0.
-    EXPECT_NEAR(EllipsePointDistance(0, 5, 5, 2, 0.5, PI / 2, 5, 0, 7, 1, 0), 0, 1e-13);
+    EXPECT_NEAR(EllipsePointDistance(0, {5, 5, 2, 0.5, PI / 2}, {5, 0, 7, 1, 0}), 0, 1e-13);
 }
 
 struct Points {
@@ -60,9 +60,10 @@ struct Points {
 
 Points Cross(double cx1, double cy1, double r1, double he1, double ka1, double cx2, double cy2,
              double r2, double he2, double ka2) {
+    const Crossings c = EllipseIntersections({cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2});
     Points p;
-    p.count = EllipseIntersections(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3],
-                                   cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+    p.count = c.n;
+    for (int k = 0; k < Crossings::kMost; ++k) p.x[k] = c.x[k], p.y[k] = c.y[k];
     return p;
 }
 
@@ -97,9 +98,9 @@ TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
                      he1 = uniform(0.05, 3), ka1 = tilts[pair % 8];
         const double cx2 = cx1 + uniform(-60, 60), cy2 = cy1 + uniform(-60, 60),
                      r2 = uniform(0.1, 50), he2 = uniform(0.05, 3), ka2 = tilts[(pair / 8) % 8];
-        const EllipseDistanceScan scan(cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+        const EllipseDistanceScan scan({cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2});
         auto plain = [&](double t) {
-            return EllipsePointDistance(t, cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2);
+            return EllipsePointDistance(t, {cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2});
         };
         // One at a time, and in batches that span several of the scan's internal chunks.
         double random_t[37], batched[37];
@@ -150,14 +151,10 @@ TEST(QuickEllipseIntersections, GivesTheLiteralScansBits) {
     }
     for (size_t i = 0; i < pairs.size(); ++i) {
         const double* e = pairs[i].e;
-        Points quick, literal;
-        quick.count = QuickEllipseIntersections(
-            quick.x[0], quick.y[0], quick.x[1], quick.y[1], quick.x[2], quick.y[2], quick.x[3],
-            quick.y[3], e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
-        literal.count = EllipseIntersections(
-            literal.x[0], literal.y[0], literal.x[1], literal.y[1], literal.x[2], literal.y[2],
-            literal.x[3], literal.y[3], e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
-        ASSERT_EQ(quick.count, literal.count) << "pair " << i;
+        const Ellipse first{e[0], e[1], e[2], e[3], e[4]}, second{e[5], e[6], e[7], e[8], e[9]};
+        const Crossings quick = QuickEllipseIntersections(first, second);
+        const Crossings literal = EllipseIntersections(first, second);
+        ASSERT_EQ(quick.n, literal.n) << "pair " << i;
         for (int k = 0; k < 4; ++k) {
             ASSERT_EQ(std::bit_cast<uint64_t>(quick.x[k]), std::bit_cast<uint64_t>(literal.x[k]));
             ASSERT_EQ(std::bit_cast<uint64_t>(quick.y[k]), std::bit_cast<uint64_t>(literal.y[k]));
@@ -290,16 +287,16 @@ TEST(EllipseIntersections, QuickRejections) {
         Points p = Cross(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]);
         EXPECT_EQ(p.count, 0) << c.what;
         ExpectUnusedOutputsZero(p);
-        EXPECT_TRUE(
-            EllipsesRejectedBeforeScan(a[0], a[1], a[2], a[3], a[4], b[0], b[1], b[2], b[3], b[4]))
+        EXPECT_TRUE(EllipsesRejectedBeforeScan({a[0], a[1], a[2], a[3], a[4]},
+                                               {b[0], b[1], b[2], b[3], b[4]}))
             << c.what;
     }
     // Pairs that only the scan can settle: crossing, touching, nearly concentric.
-    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 15, 0, 10, 1, 0));
-    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 15, 0, 5, 1, 0));
-    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 1, 0, 1e-9, 0, 10, 1, 0));
-    EXPECT_FALSE(EllipsesRejectedBeforeScan(0, 0, 10, 0.5, 0, 0, 0, 8, 1, 0));
-    EXPECT_TRUE(EllipsesRejectedBeforeScan(0, 0, 0, 1, 0, 1, 0, 10, 1, 0));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan({0, 0, 10, 1, 0}, {15, 0, 10, 1, 0}));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan({0, 0, 10, 1, 0}, {15, 0, 5, 1, 0}));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan({0, 0, 10, 1, 0}, {1e-9, 0, 10, 1, 0}));
+    EXPECT_FALSE(EllipsesRejectedBeforeScan({0, 0, 10, 0.5, 0}, {0, 0, 8, 1, 0}));
+    EXPECT_TRUE(EllipsesRejectedBeforeScan({0, 0, 0, 1, 0}, {1, 0, 10, 1, 0}));
 }
 
 TEST(EllipseIntersections, DegenerateShapesGiveNoPoints) {

@@ -1,0 +1,38 @@
+// What each element of the selection offers to a searched end, worked out one way for every
+// search: whether it is a target at all, the end points of an open arc, and the crossings of the
+// searched line or arc with a circle or a closed arc. The literal search and the indexed one both
+// take their points from here, so that their distances agree to the bit.
+#pragma once
+
+#include "exchange/records.h"
+#include "geometry/crossings.h"
+#include "geometry/ellipse.h"
+
+namespace g513 {
+
+// An element marked as never a target offers nothing, but is still searched from.
+inline bool IsGapTarget(const TEntAttr& att) {
+    return (att.Attr & kAttrNotTarget) == 0;
+}
+
+struct EndPoints {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The two ends of an arc: at its angles folded into [0, 360) where a line's end is searched, at
+// its stored angles where an arc's end is (and for the ends of a searched arc).
+EndPoints ArcEnds(const TEntArc& a, bool folded);
+
+// The crossings of the infinite line through (x1, y1) and (x2, y2) with a circle, or with a
+// closed arc: a touching line offers its one point once. A flatness within kNoLength of 1 is a
+// circle; a flatness of exactly 0 has no curve to cross.
+Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntCircle& c);
+Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntArc& closed);
+
+// The ellipses whose crossings an arc's search offers: the searched arc with its own tilt folded
+// before conversion, a target with its tilt converted as stored.
+Ellipse SearchedArcEllipse(const TEntArc& a);
+Ellipse TargetEllipse(const TEntCircle& c);
+Ellipse TargetEllipse(const TEntArc& a);
+
+}  // namespace g513
