@@ -79,7 +79,7 @@ TEST_F(DialogFixture, ShowLoadsSettingsAndSelectionInOrder) {
     form.FormShow();
     EXPECT_EQ(view.log, (std::vector<std::string>{"position 50 50", "status ", "Edit1=0.000001000",
                                                   "Edit2=1"}));
-    EXPECT_EQ(form.AppPath, folder.path() + "/");
+    EXPECT_EQ(form.AppPath, folder.path().string() + "/");
     EXPECT_EQ(form.DatFile, SettingsFile());
     EXPECT_FALSE(form.OKflag);
     ASSERT_NE(form.JG, nullptr);

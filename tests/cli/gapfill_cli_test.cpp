@@ -18,6 +18,7 @@
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
 #include "platform/text_codec.h"
+#include "support/files.h"
 #ifndef _WIN32
 #include "reliability/unprivileged.h"
 #endif
@@ -27,14 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 const char kTypicalDrawing[] =
     "\xEF\xBB\xBFlg0\r\nly2\r\nlc5\r\nlt1\r\n0 0 10 0\r\n10.5 0 20 0\r\n";

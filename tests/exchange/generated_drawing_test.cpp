@@ -4,12 +4,12 @@
 
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
-#include "exchange/test_files.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
 
-TJGdata ReadGenerated(const bench::DrawingOptions& o, testing::ScratchDir& dir) {
+TJGdata ReadGenerated(const bench::DrawingOptions& o, testing::ScratchFolder& dir) {
     const std::string file = dir.File("JWC_TEMP.TXT");
     testing::WriteBytes(file, bench::GenerateDrawing(o));
     TJGdata jg;
@@ -18,7 +18,7 @@ TJGdata ReadGenerated(const bench::DrawingOptions& o, testing::ScratchDir& dir) 
 }
 
 TEST(GeneratedDrawing, ReadsWithTheRequestedCounts) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     bench::DrawingOptions o;
     o.seed = 7;
     o.lines = 700;
@@ -52,7 +52,7 @@ TEST(GeneratedDrawing, SameSeedSameBytes) {
 }
 
 TEST(GeneratedDrawing, MarkChangesTheEncodingNotTheEntities) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     bench::DrawingOptions o;
     o.lines = 40;
     o.arcs = 10;
@@ -71,7 +71,7 @@ TEST(GeneratedDrawing, MarkChangesTheEncodingNotTheEntities) {
 }
 
 TEST(GeneratedDrawing, OtherKindsReadWithTheRequestedCounts) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     bench::DrawingOptions o;
     o.seed = 11;
     o.lines = 5;

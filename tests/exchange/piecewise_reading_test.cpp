@@ -12,8 +12,8 @@
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 #include "exchange/state_dump.h"
-#include "exchange/test_files.h"
 #include "platform/text_codec.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
@@ -61,7 +61,7 @@ void ExpectSameStateInEveryEncoding(const std::string& text, const std::string& 
 }
 
 TEST(PiecewiseReading, RealDrawingsInEveryEncoding) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     int drawings = 0;
     for (const auto& entry : std::filesystem::directory_iterator(G513_CORPUS_DIR)) {
         if (entry.path().extension() != ".txt") continue;
@@ -74,7 +74,7 @@ TEST(PiecewiseReading, RealDrawingsInEveryEncoding) {
 }
 
 TEST(PiecewiseReading, GeneratedDrawingsOfManyPiecesInEveryEncoding) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     bench::DrawingOptions varied;
     varied.seed = 19;
     varied.lines = 12000;

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
-#include "exchange/test_files.h"
 #include "geometry/conversions.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchFolder;
 using testing::WriteBytes;
 
 TJGdata Parse(std::initializer_list<std::string_view> lines) {
@@ -667,7 +667,7 @@ TEST(ReaderFile, EachEncodingGivesTheSameTables) {
 }
 
 TEST(ReaderFile, ValidUtf8WithoutTheMarkIsNotUtf8) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     WriteBytes(file, "lgn\xE5\xA4\x96\r\n0 0 1 1\r\n");
     TJGdata jg;
@@ -713,7 +713,7 @@ TEST(ReaderFile, LineBreaksAndTheEndOfTheText) {
          1},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
+        ScratchFolder dir;
         const std::string file = dir.File("JWC_TEMP.TXT");
         WriteBytes(file, c.bytes);
         TJGdata jg;
@@ -723,7 +723,7 @@ TEST(ReaderFile, LineBreaksAndTheEndOfTheText) {
 }
 
 TEST(ReaderFile, InvalidBytesNeverStopTheRead) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     // A lone lead byte of code page 932, then a UTF-8 file with a broken sequence.
     WriteBytes(file, "lgn\x81\r\n1 1 2 2\r\n");
@@ -739,7 +739,7 @@ TEST(ReaderFile, InvalidBytesNeverStopTheRead) {
 }
 
 TEST(ReaderFile, MissingEmptyOrUnreadableFileLeavesTheTablesEmpty) {
-    ScratchDir dir;
+    ScratchFolder dir;
     TJGdata missing;
     EXPECT_EQ(missing.OpenTempFile(dir.File("none.txt")), platform::ReadResult::missing);
     EXPECT_EQ(missing.EntN(), 0);

@@ -4,8 +4,8 @@
 
 #include "bench/drawing_generator.h"
 #include "exchange/roundtrip_check.h"
-#include "exchange/test_files.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
@@ -30,7 +30,7 @@ bench::DrawingOptions EveryKind(uint64_t seed) {
 }
 
 TEST(RoundTrip, GeneratedDrawingsInUtf8) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     std::set<int32_t> kinds;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
@@ -43,7 +43,7 @@ TEST(RoundTrip, GeneratedDrawingsInUtf8) {
 
 // The same drawings without the mark, their Japanese texts in the ANSI code page.
 TEST(RoundTrip, GeneratedDrawingsInTheAnsiCodePage) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     for (uint64_t seed = 100; seed <= 110; ++seed) {
         SCOPED_TRACE(seed);
         const std::string utf8 = bench::GenerateDrawing(EveryKind(seed)).substr(3);

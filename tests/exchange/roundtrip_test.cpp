@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "exchange/roundtrip_check.h"
-#include "exchange/test_files.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
 
 TEST(RoundTrip, EveryFileOfTheCorpus) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(G513_CORPUS_DIR)) {
         if (entry.path().extension() != ".txt") continue;

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
-#include "exchange/test_files.h"
 #include "platform/text_codec.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
 
 using testing::ReadBytes;
-using testing::ScratchDir;
+using testing::ScratchFolder;
 using testing::WriteBytes;
 using Lines = std::vector<std::string>;
 
@@ -66,7 +66,7 @@ TEST(WriterSave, WorkedExampleByteForByteInBothEncodings) {
         bool utf8;
     } encodings[] = {{"", false}, {"\xEF\xBB\xBF", true}};
     for (const auto& e : encodings) {
-        ScratchDir dir;
+        ScratchFolder dir;
         const std::string file = dir.File("JWC_TEMP.TXT");
         WriteBytes(file, std::string(e.mark) + "lg0\r\nly2\r\nlc5\r\nlt1\r\n0 0 10 0\r\n");
         TJGdata jg;
@@ -308,7 +308,7 @@ TEST(WriterLines, CommentAreaAndRawLines) {
 // ---- Saving
 
 TEST(WriterSave, EmptyBufferAnswersHq) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     TJGdata jg = ReadyToWrite();
     ASSERT_TRUE(jg.SaveTempFile(file));
@@ -326,7 +326,7 @@ TEST(WriterSave, EmptyBufferAnswersHq) {
 }
 
 TEST(WriterSave, AnsiResponseIsInTheCodePage) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     WriteBytes(file, std::string(1000, 'x'));  // a longer file is replaced whole
     TJGdata jg = ReadyToWrite();
@@ -341,7 +341,7 @@ TEST(WriterSave, AnsiResponseIsInTheCodePage) {
 // The buffer saved straight where its lines are ASCII, else encoded: either way the bytes of
 // the lines joined with CR LF and encoded whole.
 TEST(WriterSave, SavedBytesAreTheLinesEncodedWhole) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     const std::vector<Lines> responses = {
         {"bz", "lg0", "ly2", "0 0 10 0", "-3.25 0.1 100 1E-5"},
@@ -374,7 +374,7 @@ TEST(WriterSave, SavedBytesAreTheLinesEncodedWhole) {
 }
 
 TEST(WriterSave, ResponseReadsBackAsWritten) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     TJGdata out = ReadyToWrite();
     out.MojiCode = true;
@@ -403,7 +403,7 @@ TEST(WriterSave, ResponseReadsBackAsWritten) {
 }
 
 TEST(WriterSave, FolderThatDoesNotExistLeavesNoFile) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = (dir.path() / "missing" / "JWC_TEMP.TXT").string();
     TJGdata jg = ReadyToWrite();
     jg.S_Line(0, 0, 1, 1);
@@ -416,7 +416,7 @@ TEST(WriterSave, FolderThatDoesNotExistLeavesNoFile) {
 }
 
 TEST(WriterSave, TargetThatIsAFolderIsLeftAlone) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::filesystem::path target = dir.path() / "JWC_TEMP.TXT";
     std::filesystem::create_directory(target);
     WriteBytes((target / "inside.txt").string(), "keep");
@@ -430,7 +430,7 @@ TEST(WriterSave, TargetThatIsAFolderIsLeftAlone) {
 }
 
 TEST(WriterSave, ReadOnlyFolderFailsWithoutLeavingATemporaryFile) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string file = dir.File("JWC_TEMP.TXT");
     WriteBytes(file, "host's selection");
     std::filesystem::permissions(

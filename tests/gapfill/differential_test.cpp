@@ -22,33 +22,19 @@
 #include "bench/worst_case_drawing.h"
 #include "drawing.h"
 #include "gapfill/pass.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadBytes;
 
-class Scratch {
+// In memory where the system has it: every pass saves its response, with a sync.
+class Scratch : public testing::ScratchFolder {
   public:
-    Scratch() {
-        // Memory-backed when there is one: every pass saves its response, with a sync.
-        const fs::path base =
-            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path_ = base / ("g513_diff_" + std::to_string(std::random_device()()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    fs::path File(const char* name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
+    Scratch() : ScratchFolder(Place::memory) {}
 };
 
 struct Outcome {

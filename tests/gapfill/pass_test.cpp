@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
@@ -20,30 +21,9 @@ using testing::AddLine;
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        path_ = fs::temp_directory_path() /
-                ("g513_pass_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::WriteBytes;
 
 class Pass : public ::testing::TestWithParam<SearchAlgorithm> {
   protected:

@@ -11,42 +11,16 @@
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "support/scratch_fixture.h"
 
 namespace g513::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class WriteFaults : public ::testing::Test {
+class WriteFaults : public testing::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "g513-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        SetWriteFault(std::nullopt);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
+    void TearDown() override { SetWriteFault(std::nullopt); }
 };
 
 WriteFault FailAt(WriteStep step) {

@@ -9,6 +9,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -142,11 +144,11 @@ const TargetCase kTargets[] = {
 
 constexpr uid_t kNobody = 65534;
 
-class FailingDisk : public ScratchFolder {
+class FailingDisk : public ScratchFixture {
   protected:
     void TearDown() override {
         if (fifo_reader_ >= 0) close(fifo_reader_);
-        ScratchFolder::TearDown();
+        ScratchFixture::TearDown();
     }
 
     // Makes "target.txt" of `kind` in `folder` holding `old`; false when this system or user

@@ -3,6 +3,7 @@
 // inputs are generated here rather than kept as files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ Gapfill RunCommand(const std::vector<std::string>& args) {
     return run;
 }
 
-class HostileExchangeFile : public ScratchFolder {
+class HostileExchangeFile : public ScratchFixture {
   protected:
     // Reads `bytes` as the exchange file, as the program does.
     ReadResult Read(const std::string& bytes, TJGdata& jg) {

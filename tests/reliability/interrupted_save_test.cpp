@@ -25,7 +25,7 @@ using platform::WriteStep;
 
 const std::string kHostFile = "lg0\r\nly2\r\nlc5\r\nlt1\r\n0 0 10 0\r\n10.5 0 20 0\r\n";
 
-class InterruptedSave : public ScratchFolder {
+class InterruptedSave : public ScratchFixture {
   protected:
     // Runs gapfill over `file` in a child process after `prepare` has run there; returns the
     // child's wait status.

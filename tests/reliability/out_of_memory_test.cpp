@@ -101,7 +101,7 @@ Gapfill RunFailing(const std::vector<std::string>& args, long failing) {
     return run;
 }
 
-using OutOfMemory = ScratchFolder;
+using OutOfMemory = ScratchFixture;
 
 TEST_F(OutOfMemory, EveryFailingAllocationIsNamedByItsStepAndChangesNothing) {
     for (const char* algorithm : {"reference", "indexed"}) {

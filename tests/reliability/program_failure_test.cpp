@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ class QuietView final : public DialogView {
     void Close() override {}
 };
 
-class ProgramFiles : public ScratchFolder {
+class ProgramFiles : public ScratchFixture {
   protected:
     std::string Exchange() const { return PathOf("JWC_TEMP.TXT"); }
     std::string Settings() const { return PathOf("g513.dat"); }
