@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gapfill/pass.h"
+#include "gapfill/gap_types.h"
 
 namespace g513 {
 

@@ -1,7 +1,7 @@
 // Adding connecting segments to the candidate list without duplicates, by a scan of the list.
 #pragma once
 
-#include "gapfill/pass.h"
+#include "gapfill/gap_types.h"
 #include "geometry/plane.h"
 
 namespace g513 {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "gapfill/pass.h"
+#include "gapfill/gap_types.h"
 
 namespace g513 {
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gapfill/gap_types.h"
 #include "geometry/crossings.h"
 #include "geometry/plane.h"
 
@@ -14,12 +15,6 @@ namespace g513 {
 
 // Slack on both bounds, and the length at or below which a found gap gets no segment.
 inline constexpr double kGapSlack = 1e-12;
-
-// The shortest and the longest gap to fill, in the coordinates' own units.
-struct GapBounds {
-    double ll1 = 0;
-    double ll2 = 0;
-};
 
 struct EndTarget {
     bool found = false;
@@ -32,7 +27,8 @@ struct EndTarget {
 // distance (NaN) never passes either.
 struct DistanceWindow {
     double lo, hi;
-    explicit DistanceWindow(const GapBounds& b) : lo(b.ll1 - kGapSlack), hi(b.ll2 + kGapSlack) {
+    explicit DistanceWindow(const GapBounds& b)
+        : lo(b.shortest - kGapSlack), hi(b.longest + kGapSlack) {
         if (std::isnan(lo) || std::isnan(hi)) {
             lo = std::numeric_limits<double>::infinity();
             hi = -std::numeric_limits<double>::infinity();

@@ -1,18 +1,23 @@
-// Choosing the search of the pass.
+// Choosing the search and the filter of the pass.
 #include "gapfill/gap_search.h"
 
+#include "gapfill/containment_index.h"
 #include "gapfill/indexed_search.h"
 #include "gapfill/reference_search.h"
 
 namespace g513 {
 
-std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, const TJGdata& JG,
-                                         GapBounds bounds, CandidateList& sl,
-                                         ProgressMeter* progress) {
+std::unique_ptr<GapSearch> MakeGapSearch(SearchAlgorithm algorithm, ElementTables tables,
+                                         GapBounds bounds, ProgressMeter* progress) {
     if (algorithm == SearchAlgorithm::reference) {
-        return std::make_unique<ReferenceSearch>(JG, bounds, sl, progress);
+        return std::make_unique<ReferenceSearch>(tables, bounds, progress);
     }
-    return std::make_unique<IndexedSearch>(JG, bounds, sl, progress);
+    return std::make_unique<IndexedSearch>(tables, bounds, progress);
+}
+
+std::vector<bool> UncontainedCandidates(SearchAlgorithm algorithm, const CandidateList& list) {
+    return algorithm == SearchAlgorithm::reference ? ReferenceUncontained(list)
+                                                   : IndexedUncontained(list);
 }
 
 }  // namespace g513

@@ -54,9 +54,8 @@ bool FinitePoint(double x, double y) {
 
 }  // namespace
 
-IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
-                             ProgressMeter* progress)
-    : JG_(JG), window_(bounds), sl_(sl), progress_(progress), crossings_(CurveCount()) {
+IndexedSearch::IndexedSearch(ElementTables tables, GapBounds bounds, ProgressMeter* progress)
+    : tables_(tables), window_(bounds), progress_(progress) {
     BeginPhase(progress_, WorkPhase::indexing, 3);
     // Three parts shared out among the threads (the line ends, most of the points in a
     // drawing, first); each part writes its own members.
@@ -74,9 +73,9 @@ IndexedSearch::IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList&
 
 void IndexedSearch::IndexLineEnds() {
     std::vector<PointTree::Item> points;
-    platform::ReserveInHugePages(points, 2 * JG_.EntLine.size());
-    for (int32_t i = 0; i < JG_.EntLineN(); ++i) {
-        const TEntLine& l = JG_.EntLine[i];
+    platform::ReserveInHugePages(points, 2 * tables_.lines.size());
+    for (int32_t i = 0; i < LineCount(); ++i) {
+        const TEntLine& l = tables_.lines[i];
         if (!IsGapTarget(l.att)) continue;
         points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
         points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
@@ -86,8 +85,8 @@ void IndexedSearch::IndexLineEnds() {
 
 void IndexedSearch::IndexArcEnds() {
     std::vector<PointTree::Item> folded_points, stored_points;
-    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
-        const TEntArc& a = JG_.EntArc[i];
+    for (int32_t i = 0; i < ArcCount(); ++i) {
+        const TEntArc& a = tables_.arcs[i];
         if (!IsGapTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
         // Most stored angles are folded already, and then both sets of ends are the same.
         const EndPoints stored = ArcEnds(a, false);
@@ -146,15 +145,15 @@ void IndexedSearch::IndexCurves() {
     // points at the same distances, offered later in the literal order (a larger key), and no
     // search excludes a curve; the copy can never be taken. A circle and a round closed arc
     // are never merged, since the arc-end search crosses them in different forms.
-    CopyFinder circle_copies(JG_.EntCirc.size(), 3);
-    CopyFinder arc_copies(JG_.EntArc.size(), 5);
-    for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
-        const TEntCircle& c = JG_.EntCirc[i];
+    CopyFinder circle_copies(tables_.circles.size(), 3);
+    CopyFinder arc_copies(tables_.arcs.size(), 5);
+    for (int32_t i = 0; i < CircleCount(); ++i) {
+        const TEntCircle& c = tables_.circles[i];
         if (!IsGapTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
         add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
     }
-    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
-        const TEntArc& a = JG_.EntArc[i];
+    for (int32_t i = 0; i < ArcCount(); ++i) {
+        const TEntArc& a = tables_.arcs[i];
         if (!IsGapTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
         if (arc_copies.IsCopy({a.cx, a.cy, a.cr, a.he, a.ka})) continue;
         if (!Moderate(a.ka)) {
@@ -187,13 +186,13 @@ void IndexedSearch::SearchCurves(double qx, double qy, double query_margin, cons
     all_curves_.Search(qx, qy, query_margin, window_, best, visit);
 }
 
-// Line-end search: lines below the count except the source itself; arc-end search: every
-// line below the count and every arc but the source.
+// Line-end search: every line but the source itself; arc-end search: every line and every arc
+// but the source.
 bool IndexedSearch::Accepts(const Source& src, uint64_t key) const {
     const int32_t i = KeyIndex(key);
     switch (KeyKind(key)) {
         case TargetKind::line:
-            return i < src.count && (src.is_arc || i != src.index);
+            return src.is_arc || i != src.index;
         case TargetKind::arc:
             return !src.is_arc || i != src.index;
         default:
@@ -206,23 +205,24 @@ Crossings IndexedSearch::ComputeCrossings(const Source& src, uint64_t curve_key)
     const bool circle = KeyKind(curve_key) == TargetKind::circle;
     if (src.is_arc) {
         const Ellipse& own = src.curve;
-        const Ellipse other = circle ? TargetEllipse(JG_.EntCirc[i]) : TargetEllipse(JG_.EntArc[i]);
+        const Ellipse other =
+            circle ? TargetEllipse(tables_.circles[i]) : TargetEllipse(tables_.arcs[i]);
         // The scan's own quick rejections first: they cost a few operations, where showing
         // that two nearly concentric ellipses stay apart can take thousands of samples.
         if (EllipsesRejectedBeforeScan(own, other) || EllipsesApart(own, other)) return {};
         return QuickEllipseIntersections(own, other);
     }
-    return circle ? LineCrossings(src.x1, src.y1, src.x2, src.y2, JG_.EntCirc[i])
-                  : LineCrossings(src.x1, src.y1, src.x2, src.y2, JG_.EntArc[i]);
+    return circle ? LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.circles[i])
+                  : LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.arcs[i]);
 }
 
 size_t IndexedSearch::CurveId(uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    return KeyKind(curve_key) == TargetKind::circle ? i : JG_.EntCirc.size() + i;
+    return KeyKind(curve_key) == TargetKind::circle ? i : tables_.circles.size() + i;
 }
 
 size_t IndexedSearch::CurveCount() const {
-    return JG_.EntCirc.size() + JG_.EntArc.size();
+    return tables_.circles.size() + tables_.arcs.size();
 }
 
 void IndexedSearch::CrossingCache::NewSource() {
@@ -250,39 +250,6 @@ const Crossings& IndexedSearch::CrossingsOf(const Source& src, uint64_t curve_ke
     const size_t id = CurveId(curve_key);
     if (const Crossings* known = cache.Find(id)) return *known;
     return cache.Add(id, ComputeCrossings(src, curve_key));
-}
-
-void IndexedSearch::EndTargets::Reset(size_t ends, int workers) {
-    searched = true;
-    slot.clear();
-    platform::ReserveInHugePages(slot, ends);
-    slot.assign(ends, -1);
-    found.assign(workers, {});
-}
-
-void IndexedSearch::EndTargets::Record(size_t end, int worker, const EndTarget& t) {
-    if (!HasGapSegment(t)) return;
-    assert(worker >= 0 && worker < kMaxWorkers);
-    auto& list = found[worker];
-    slot[end] = static_cast<int64_t>(list.size()) * kMaxWorkers + worker;
-    list.push_back({t.x, t.y});
-}
-
-const std::array<double, 2>* IndexedSearch::EndTargets::At(size_t end) const {
-    const int64_t s = slot[end];
-    return s < 0 ? nullptr : &found[s % kMaxWorkers][s / kMaxWorkers];
-}
-
-size_t IndexedSearch::EndTargets::Count() const {
-    size_t n = 0;
-    for (const auto& list : found) n += list.size();
-    return n;
-}
-
-void IndexedSearch::EndTargets::Prefetch(size_t end) const {
-    if (end < slot.size()) {
-        if (const std::array<double, 2>* t = At(end)) platform::PrefetchForReading(t);
-    }
 }
 
 EndBest IndexedSearch::SearchEnd(const Source& src, double qx, double qy,
@@ -330,7 +297,7 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
 
     double query_margin = kRoundingMargin * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
-        const TEntArc& own = JG_.EntArc[src.index];
+        const TEntArc& own = tables_.arcs[src.index];
         const double outer = own.cr * std::max(1.0, own.he);
         query_margin += kCrossingResolution * (1 + outer) +
                         kRoundingMargin * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
@@ -345,7 +312,7 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
     // the points both rings share can come near enough to the end.
-    const TEntArc& own = JG_.EntArc[src.index];
+    const TEntArc& own = tables_.arcs[src.index];
     const double own_outer = own.cr * std::max(1.0, own.he);
     const double own_inner = own.cr * std::min(1.0, own.he);
     SearchCurves(qx, qy, query_margin, best, [&](const CurveTree::Item& it) {
@@ -371,18 +338,18 @@ EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy,
         OfferTarget(end, qx, qy, p.x1, p.y1, window_);
         OfferTarget(end, qx, qy, p.x2, p.y2, window_);
     };
-    for (int32_t i = 0; i < src.count; ++i) {
-        const TEntLine& l = JG_.EntLine[i];
+    for (int32_t i = 0; i < LineCount(); ++i) {
+        const TEntLine& l = tables_.lines[i];
         if (IsGapTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
             offer_ends({l.x1, l.y1, l.x2, l.y2});
         }
     }
-    for (int32_t i = 0; i < JG_.EntCircN(); ++i) {
-        if (IsGapTarget(JG_.EntCirc[i].att))
+    for (int32_t i = 0; i < CircleCount(); ++i) {
+        if (IsGapTarget(tables_.circles[i].att))
             offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0), cache));
     }
-    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
-        const TEntArc& a = JG_.EntArc[i];
+    for (int32_t i = 0; i < ArcCount(); ++i) {
+        const TEntArc& a = tables_.arcs[i];
         const uint64_t key = OfferKey(TargetKind::arc, i, 0);
         if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
         if (IsClosedArc(a.sa, a.ea)) {
@@ -394,31 +361,6 @@ EndTarget IndexedSearch::ScanEnd(const Source& src, double qx, double qy,
     return end;
 }
 
-bool IndexedSearch::HandOver(const Source& src, const EndTarget& first, const EndTarget& second) {
-    bool handed = false;
-    if (HasGapSegment(first)) {
-        candidates_.AddGapLine(sl_, src.x1, src.y1, first.x, first.y);
-        handed = true;
-    }
-    if (HasGapSegment(second)) {
-        candidates_.AddGapLine(sl_, src.x2, src.y2, second.x, second.y);
-        handed = true;
-    }
-    return handed;
-}
-
-bool IndexedSearch::HandOver(const Source& src, const EndTargets& targets, size_t first_end) {
-    bool handed = false;
-    for (size_t end = 0; end < 2; ++end) {
-        const std::array<double, 2>* t = targets.At(first_end + end);
-        if (t == nullptr) continue;
-        candidates_.AddGapLine(sl_, end == 0 ? src.x1 : src.x2, end == 0 ? src.y1 : src.y2, (*t)[0],
-                               (*t)[1]);
-        handed = true;
-    }
-    return handed;
-}
-
 EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool second_end,
                                        CrossingCache& cache) const {
     const double qx = second_end ? src.x2 : src.x1;
@@ -426,23 +368,23 @@ EndTarget IndexedSearch::FindEndTarget(const Source& src, bool indexable, bool s
     return indexable ? SearchEnd(src, qx, qy, cache).Target() : ScanEnd(src, qx, qy, cache);
 }
 
-IndexedSearch::Source IndexedSearch::LineSource(int32_t index, int32_t count) const {
-    const TEntLine& l = JG_.EntLine[index];
-    return Source{false, index, count, l.x1, l.y1, l.x2, l.y2};
+IndexedSearch::Source IndexedSearch::LineSource(int32_t index) const {
+    const TEntLine& l = tables_.lines[index];
+    return Source{false, index, l.x1, l.y1, l.x2, l.y2};
 }
 
 bool IndexedSearch::Indexable(const TEntLine& l) {
     return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
 }
 
-IndexedSearch::Source IndexedSearch::ArcSource(int32_t index, int32_t count) const {
-    const TEntArc& a = JG_.EntArc[index];
+IndexedSearch::Source IndexedSearch::ArcSource(int32_t index) const {
+    const TEntArc& a = tables_.arcs[index];
     const EndPoints ends = ArcEnds(a, false);
-    return Source{true, index, count, ends.x1, ends.y1, ends.x2, ends.y2, SearchedArcEllipse(a)};
+    return Source{true, index, ends.x1, ends.y1, ends.x2, ends.y2, SearchedArcEllipse(a)};
 }
 
 bool IndexedSearch::Indexable(const Source& arc) const {
-    const TEntArc& a = JG_.EntArc[arc.index];
+    const TEntArc& a = tables_.arcs[arc.index];
     return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
            Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
            ModeratePositive(a.he, kFlattest);
@@ -453,37 +395,36 @@ bool IndexedSearch::Indexable(const Source& arc) const {
 constexpr size_t kEndsPerChunk = 256;
 constexpr size_t kLinesAhead = 8;
 
-void IndexedSearch::SearchAllLineEnds() {
-    const int32_t count = JG_.EntLineN();
+void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
     // A grid bounds every search by the points of a few cells. A tree does not, where thousands
     // of ends at one place all see the same targets: there the ends at one place are searched
     // together, and the search order brings them next to each other.
     const bool together = !line_ends_.grid;
     const std::vector<uint32_t> order =
-        LineEndSearchOrder(line_ends_.items(), JG_.EntLine, together);
+        LineEndSearchOrder(line_ends_.items(), tables_.lines, together);
     const int workers = WorkerCount(order.size(), kEndsPerChunk);
-    line_end_targets_.Reset(order.size(), workers);
     std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
     ParallelChunks(workers, order.size(), kEndsPerChunk, [&](int w, size_t begin, size_t end) {
         size_t i = begin;
         // A run of ends at one place is searched by the chunk it begins in.
-        if (together && i > 0) i = EndOfPlace(order, i - 1, end, JG_.EntLine);
+        if (together && i > 0) i = EndOfPlace(order, i - 1, end, tables_.lines);
         while (i < end) {
             // The index's order visits the line table at random; asking for a line some searches
             // ahead lets its memory arrive while the searches before it run.
             if (i + kLinesAhead < end)
-                platform::PrefetchForReading(&JG_.EntLine[order[i + kLinesAhead] / 2]);
-            const size_t next = together ? EndOfPlace(order, i, order.size(), JG_.EntLine) : i + 1;
+                platform::PrefetchForReading(&tables_.lines[order[i + kLinesAhead] / 2]);
+            const size_t next =
+                together ? EndOfPlace(order, i, order.size(), tables_.lines) : i + 1;
             if (next - i > 1) {
-                SearchLineEndsAtOnePlace(&order[i], next - i, w, caches[w]);
+                SearchLineEndsAtOnePlace(&order[i], next - i, w, caches[w], targets);
                 i = next;
                 continue;
             }
             const int32_t line = static_cast<int32_t>(order[i] / 2);
             caches[w].NewSource();
-            const EndTarget t = FindEndTarget(LineSource(line, count), Indexable(JG_.EntLine[line]),
+            const EndTarget t = FindEndTarget(LineSource(line), Indexable(tables_.lines[line]),
                                               order[i] & 1, caches[w]);
-            line_end_targets_.Record(order[i], w, t);
+            targets.Record(order[i], w, t);
             ++i;
         }
         Advance(progress_, end - begin);
@@ -496,19 +437,18 @@ void IndexedSearch::SearchAllLineEnds() {
 // different lines give each end its best without its own line (SharedEndBest). Their
 // crossings depend on each line and are searched per end, from that best on.
 void IndexedSearch::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int worker,
-                                             CrossingCache& cache) {
-    const int32_t count = JG_.EntLineN();
+                                             CrossingCache& cache, EndTargets& targets) const {
     double qx, qy;
-    LineEndPoint(JG_.EntLine, ends[0], qx, qy);
+    LineEndPoint(tables_.lines, ends[0], qx, qy);
     std::optional<SharedEndBest> shared;
     for (size_t k = 0; k < n; ++k) {
         const int32_t line = static_cast<int32_t>(ends[k] / 2);
         const bool second_end = ends[k] & 1;
-        const Source src = LineSource(line, count);
+        const Source src = LineSource(line);
         cache.NewSource();
-        if (!Indexable(JG_.EntLine[line])) {
+        if (!Indexable(tables_.lines[line])) {
             const double x = second_end ? src.x2 : src.x1, y = second_end ? src.y2 : src.y1;
-            line_end_targets_.Record(ends[k], worker, ScanEnd(src, x, y, cache));
+            targets.Record(ends[k], worker, ScanEnd(src, x, y, cache));
             continue;
         }
         if (!shared) {
@@ -518,95 +458,35 @@ void IndexedSearch::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int
         EndBest best = shared->For(KeyElement(OfferKey(TargetKind::line, line, 0)));
         OfferCrossings(src, second_end ? src.x2 : src.x1, second_end ? src.y2 : src.y1, cache,
                        best);
-        line_end_targets_.Record(ends[k], worker, best.Target());
+        targets.Record(ends[k], worker, best.Target());
     }
 }
 
-void IndexedSearch::StartArcEndSearch() {
-    const int32_t count = JG_.EntLineN();
-    const size_t arcs = JG_.EntArc.size();
+void IndexedSearch::SearchAllArcEnds(EndTargets& targets) const {
+    const size_t arcs = tables_.arcs.size();
     const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
-    arc_end_targets_.Reset(2 * arcs, workers);
-    arc_caches_.assign(workers, CrossingCache(CurveCount()));
-    auto search = [this, count](int w, size_t begin, size_t end) {
+    std::vector<CrossingCache> caches(workers, CrossingCache(CurveCount()));
+    ParallelChunks(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            const TEntArc& a = JG_.EntArc[i];
+            const TEntArc& a = tables_.arcs[i];
             if (IsClosedArc(a.sa, a.ea)) continue;
-            const Source src = ArcSource(static_cast<int32_t>(i), count);
+            const Source src = ArcSource(static_cast<int32_t>(i));
             const bool indexable = Indexable(src);
-            CrossingCache& cache = arc_caches_[w];
-            cache.NewSource();  // both ends share the arc's crossings
-            arc_end_targets_.Record(2 * i, w, FindEndTarget(src, indexable, false, cache));
-            arc_end_targets_.Record(2 * i + 1, w, FindEndTarget(src, indexable, true, cache));
+            caches[w].NewSource();  // both ends share the arc's crossings
+            targets.Record(targets.ArcEnd(i, 0), w,
+                           FindEndTarget(src, indexable, false, caches[w]));
+            targets.Record(targets.ArcEnd(i, 1), w, FindEndTarget(src, indexable, true, caches[w]));
         }
         Advance(progress_, 2 * (end - begin));
-    };
-    arc_search_ = std::make_unique<BackgroundChunks>(workers, arcs, kEndsPerChunk / 2, search);
+    });
 }
 
-void IndexedSearch::FinishArcEndSearch() {
-    if (!arc_search_) StartArcEndSearch();
-    arc_search_->Finish();
-    arc_search_.reset();
-    arc_caches_.clear();
-    candidates_.Reserve(sl_, sl_.size() + arc_end_targets_.Count());
-}
-
-// The pass searches with every line as a target; other counts are searched one at a time.
-bool IndexedSearch::FindLineEndGaps(int32_t index, int32_t count) {
-    const Source src = LineSource(index, count);
-    if (count != JG_.EntLineN()) {
-        const bool indexable = Indexable(JG_.EntLine[index]);
-        crossings_.NewSource();  // both ends share the line's crossings
-        const EndTarget first = FindEndTarget(src, indexable, false, crossings_);
-        const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
-        return HandOver(src, first, second);
-    }
-    if (!line_end_targets_.searched) {
-        SearchAllLineEnds();
-        candidates_.Reserve(sl_, sl_.size() + line_end_targets_.Count());
-        StartArcEndSearch();
-    }
-    PrefetchLineHandOver(index);
-    return HandOver(src, line_end_targets_, 2 * static_cast<size_t>(index));
-}
-
-// The lines are handed over in the table's order, but their segments were found in the index's
-// order and their hashes fall anywhere: the memory that later lines' hand-overs read is asked
-// for some lines ahead, first the found targets, then (once those have arrived) the buckets.
-void IndexedSearch::PrefetchLineHandOver(int32_t index) const {
-    constexpr int32_t kBucketsAhead = 8, kTargetsAhead = 16;
-    const size_t ends = line_end_targets_.slot.size();
-    line_end_targets_.Prefetch(2 * static_cast<size_t>(index + kTargetsAhead));
-    line_end_targets_.Prefetch(2 * static_cast<size_t>(index + kTargetsAhead) + 1);
-    const size_t first_end = 2 * static_cast<size_t>(index + kBucketsAhead);
-    if (first_end + 1 >= ends) return;
-    const TEntLine& l = JG_.EntLine[index + kBucketsAhead];
-    if (const std::array<double, 2>* t = line_end_targets_.At(first_end)) {
-        candidates_.Prefetch(l.x1, l.y1, (*t)[0], (*t)[1]);
-    }
-    if (const std::array<double, 2>* t = line_end_targets_.At(first_end + 1)) {
-        candidates_.Prefetch(l.x2, l.y2, (*t)[0], (*t)[1]);
-    }
-}
-
-bool IndexedSearch::FindArcEndGaps(int32_t index, int32_t count) {
-    const TEntArc& a = JG_.EntArc[index];
-    if (IsClosedArc(a.sa, a.ea)) return false;
-    const Source src = ArcSource(index, count);
-    if (count != JG_.EntLineN()) {
-        const bool indexable = Indexable(src);
-        crossings_.NewSource();
-        const EndTarget first = FindEndTarget(src, indexable, false, crossings_);
-        const EndTarget second = FindEndTarget(src, indexable, true, crossings_);
-        return HandOver(src, first, second);
-    }
-    if (!arc_end_targets_.searched || arc_search_) FinishArcEndSearch();
-    return HandOver(src, arc_end_targets_, 2 * static_cast<size_t>(index));
-}
-
-std::vector<bool> IndexedSearch::UncontainedCandidates() const {
-    return IndexedUncontained(sl_);
+EndTargets IndexedSearch::SearchEveryEnd() const {
+    EndTargets targets(tables_.lines.size(), tables_.arcs.size());
+    BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
+    SearchAllLineEnds(targets);
+    SearchAllArcEnds(targets);
+    return targets;
 }
 
 }  // namespace g513

@@ -1,20 +1,15 @@
-// The indexed gap search: the same targets, segments and candidate list as the reference
-// search, found through spatial indexes instead of scanning every table for every end, so that
-// selections of a million elements take seconds. The containment filter and the duplicate test
-// of the candidate list are indexed too.
+// The indexed gap search: the same targets as the reference search, found through spatial
+// indexes instead of scanning every table for every end, so that selections of a million
+// elements take seconds.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "gapfill/candidate_index.h"
 #include "gapfill/curve_grid.h"
 #include "gapfill/gap_search.h"
-#include "gapfill/parallel_chunks.h"
 #include "gapfill/point_grid.h"
 #include "gapfill/target_tree.h"
 #include "geometry/crossings.h"
@@ -24,18 +19,17 @@ namespace g513 {
 
 class IndexedSearch final : public GapSearch {
   public:
-    IndexedSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
-                  ProgressMeter* progress = nullptr);
+    // Builds the indexes on every hardware thread.
+    IndexedSearch(ElementTables tables, GapBounds bounds, ProgressMeter* progress = nullptr);
 
-    bool FindLineEndGaps(int32_t index, int32_t count) override;
-    bool FindArcEndGaps(int32_t index, int32_t count) override;
-    std::vector<bool> UncontainedCandidates() const override;
+    // Searches the ends of the lines, then those of the arcs, each on every hardware thread.
+    EndTargets SearchEveryEnd() const override;
 
   private:
     // The entity being searched from: its two ends, and what its crossings depend on.
     struct Source {
         bool is_arc;
-        int32_t index, count;
+        int32_t index;
         double x1, y1, x2, y2;  // the two ends
         Ellipse curve{};        // an arc's own curve, whose crossings it offers
     };
@@ -78,21 +72,6 @@ class IndexedSearch final : public GapSearch {
         uint32_t source_ = 0;
     };
 
-    // The segments found from every end of one table, searched ahead on all hardware threads
-    // and handed over in the table's order: per end -1 for no segment, else the worker that
-    // found it and the place in that worker's list of targets.
-    struct EndTargets {
-        bool searched = false;
-        std::vector<int64_t> slot;
-        std::vector<std::vector<std::array<double, 2>>> found;  // per worker
-
-        void Reset(size_t ends, int workers);
-        void Record(size_t end, int worker, const EndTarget& t);
-        const std::array<double, 2>* At(size_t end) const;
-        size_t Count() const;  // the ends with a segment
-        void Prefetch(size_t end) const;
-    };
-
     EndBest SearchEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     // Where a search of point targets offers them: to the best of one end, only what its
     // source may take (shared null); or to the best two of the ends of lines at one place.
@@ -118,27 +97,23 @@ class IndexedSearch final : public GapSearch {
     Crossings ComputeCrossings(const Source& src, uint64_t curve_key) const;
     // The literal order of offers, for the few sources the index cannot serve.
     EndTarget ScanEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
-    bool HandOver(const Source& src, const EndTarget& first, const EndTarget& second);
-    bool HandOver(const Source& src, const EndTargets& targets, size_t first_end);
-    void PrefetchLineHandOver(int32_t index) const;
-    Source LineSource(int32_t index, int32_t count) const;
-    Source ArcSource(int32_t index, int32_t count) const;
+    Source LineSource(int32_t index) const;
+    Source ArcSource(int32_t index) const;
     static bool Indexable(const TEntLine& l);
     bool Indexable(const Source& arc) const;
     EndTarget FindEndTarget(const Source& src, bool indexable, bool second_end,
                             CrossingCache& cache) const;
-    void SearchAllLineEnds();
-    void SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int worker, CrossingCache& cache);
-    // The arc ends are searched on the other threads while this one hands over the lines'
-    // segments; this thread joins in when the first arc's segments are asked for.
-    void StartArcEndSearch();
-    void FinishArcEndSearch();
+    void SearchAllLineEnds(EndTargets& targets) const;
+    void SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int worker, CrossingCache& cache,
+                                  EndTargets& targets) const;
+    void SearchAllArcEnds(EndTargets& targets) const;
+    int32_t LineCount() const { return static_cast<int32_t>(tables_.lines.size()); }
+    int32_t ArcCount() const { return static_cast<int32_t>(tables_.arcs.size()); }
+    int32_t CircleCount() const { return static_cast<int32_t>(tables_.circles.size()); }
 
-    const TJGdata& JG_;
+    ElementTables tables_;
     DistanceWindow window_;
-    CandidateList& sl_;
     ProgressMeter* progress_;
-    CandidateIndex candidates_;
 
     PointTargets line_ends_;        // ends of target lines
     PointTargets folded_arc_ends_;  // ends of open target arcs, at the folded angles
@@ -151,15 +126,6 @@ class IndexedSearch final : public GapSearch {
     mutable std::once_flag all_curves_built_;
     mutable CurveTree all_curves_;
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
-
-    EndTargets line_end_targets_;  // searched in the index's order of the end points
-    EndTargets arc_end_targets_;
-    // For the searches made one at a time (another count of target lines than the table's).
-    CrossingCache crossings_;
-
-    std::vector<CrossingCache> arc_caches_;  // one per worker of the arc-end search
-    // Last, so that it is destroyed first: its workers use the members above.
-    std::unique_ptr<BackgroundChunks> arc_search_;
 };
 
 }  // namespace g513

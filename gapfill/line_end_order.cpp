@@ -10,7 +10,7 @@
 namespace g513 {
 
 std::vector<uint32_t> LineEndSearchOrder(const std::vector<PointTree::Item>& indexed,
-                                         const std::vector<TEntLine>& lines, bool places_together) {
+                                         std::span<const TEntLine> lines, bool places_together) {
     const size_t ends = 2 * lines.size();
     std::vector<uint32_t> order;
     platform::ReserveInHugePages(order, ends);
@@ -38,7 +38,7 @@ std::vector<uint32_t> LineEndSearchOrder(const std::vector<PointTree::Item>& ind
 }
 
 size_t EndOfPlace(const std::vector<uint32_t>& order, size_t i, size_t limit,
-                  const std::vector<TEntLine>& lines) {
+                  std::span<const TEntLine> lines) {
     double x, y, nx, ny;
     LineEndPoint(lines, order[i], x, y);
     size_t next = i + 1;

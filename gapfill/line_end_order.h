@@ -7,15 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "exchange/jgdata.h"
+#include "exchange/records.h"
 #include "gapfill/target_tree.h"
 
 namespace g513 {
 
 // Where end `end` of the lines lies.
-inline void LineEndPoint(const std::vector<TEntLine>& lines, uint32_t end, double& x, double& y) {
+inline void LineEndPoint(std::span<const TEntLine> lines, uint32_t end, double& x, double& y) {
     const TEntLine& l = lines[end / 2];
     x = end & 1 ? l.x2 : l.x1;
     y = end & 1 ? l.y2 : l.y1;
@@ -25,11 +26,11 @@ inline void LineEndPoint(const std::vector<TEntLine>& lines, uint32_t end, doubl
 // With `places_together` the rest is sorted by the bits of its places, so that the ends at one
 // place come next to each other among them too.
 std::vector<uint32_t> LineEndSearchOrder(const std::vector<PointTree::Item>& indexed,
-                                         const std::vector<TEntLine>& lines, bool places_together);
+                                         std::span<const TEntLine> lines, bool places_together);
 
 // One past the last of the ends order[i], order[i + 1] ... before order[limit] that lie at the
 // place of order[i].
 size_t EndOfPlace(const std::vector<uint32_t>& order, size_t i, size_t limit,
-                  const std::vector<TEntLine>& lines);
+                  std::span<const TEntLine> lines);
 
 }  // namespace g513

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
-#include "gapfill/pass.h"
+#include "gapfill/gap_types.h"
 #include "gapfill/progress.h"
 
 namespace g513 {

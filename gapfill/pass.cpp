@@ -1,5 +1,6 @@
-// The gap-filling pass: header commands, the line loop and the arc loop with their progress
-// captions, the count, the containment filter, the line commands and the save.
+// The gap-filling pass: header commands; the search of every end; the hand-over of the targets
+// to the candidate list in the literal order, with the progress captions and the count; the
+// containment filter; the line commands and the save.
 #include "gapfill/pass.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <exception>
 
 #include "gapfill/gap_search.h"
+#include "gapfill/hand_over.h"
 #include "geometry/conversions.h"
 
 namespace g513 {
@@ -50,45 +52,43 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written, ProgressMeter* progress) {
     PassReport report;
-    const int32_t line_count = JG.EntLineN();
-    const int32_t arc_count = JG.EntArcN();
+    const ElementTables tables{JG.EntLine, JG.EntCirc, JG.EntArc};
+    const auto line_count = static_cast<int32_t>(tables.lines.size());
+    const auto arc_count = static_cast<int32_t>(tables.arcs.size());
     report.lines = line_count;
-    report.circles = JG.EntCircN();
+    report.circles = static_cast<int32_t>(tables.circles.size());
     report.arcs = arc_count;
 
     AppendHeader(JG);
 
+    // Search every end: the targets per end. The search's indexes go once it is done, so that
+    // a run's peak memory is the larger of theirs and the candidate list's, not their sum.
     const auto search_start = Clock::now();
-    std::unique_ptr<GapSearch> search =
-        MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl, progress);
-    BeginPhase(progress, WorkPhase::searching, 2 * (static_cast<uint64_t>(line_count) + arc_count));
-    int32_t line_hits = 0;
-    for (int32_t j = 0; j < line_count; ++j) {
-        if (!search->FindLineEndGaps(j, line_count)) continue;
-        ++line_hits;
-        if (IsProgressHit(line_hits)) {
-            Show(status, ProgressCaption("[線分]", line_hits, line_count));
-        }
-    }
-    int32_t arc_hits = 0;
-    for (int32_t k = 0; k < arc_count; ++k) {
-        if (!search->FindArcEndGaps(k, line_count)) continue;
-        ++arc_hits;
-        if (IsProgressHit(arc_hits)) Show(status, ProgressCaption("[円弧]", arc_hits, arc_count));
-    }
+    const EndTargets targets =
+        MakeGapSearch(algorithm, tables, GapBounds{ll1, ll2}, progress)->SearchEveryEnd();
+
+    // Hand them over to the candidate list in the literal order.
+    Candidates candidates(algorithm, sl);
+    candidates.Reserve(sl.size() + targets.Count());
+    const int32_t line_hits =
+        HandOverLineEnds(targets, tables.lines, candidates, [&](int32_t hits) {
+            if (IsProgressHit(hits)) Show(status, ProgressCaption("[線分]", hits, line_count));
+        });
+    const int32_t arc_hits = HandOverArcEnds(targets, tables.arcs, candidates, [&](int32_t hits) {
+        if (IsProgressHit(hits)) Show(status, ProgressCaption("[円弧]", hits, arc_count));
+    });
     report.hits = line_hits + arc_hits;
     Show(status, "処理データ数：" + IntToText(report.hits));
     report.search_ms = MillisecondsSince(search_start);
     report.candidates = static_cast<int32_t>(sl.size());
 
+    // Filter.
     const auto filter_start = Clock::now();
     BeginPhase(progress, WorkPhase::filtering, 0);
-    const std::vector<bool> keep = search->UncontainedCandidates();
+    const std::vector<bool> keep = UncontainedCandidates(algorithm, sl);
     report.filter_ms = MillisecondsSince(filter_start);
-    // The indexes are done with: their memory goes back before the response takes its own, so
-    // that a run's peak is the larger of the two, not their sum.
-    search.reset();
 
+    // Write the line commands of the candidates kept.
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
     JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);

@@ -10,20 +10,10 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
+#include "gapfill/gap_types.h"
 #include "gapfill/progress.h"
 
 namespace g513 {
-
-// One connecting segment: from the end that was searched (x1, y1) to its target (x2, y2).
-struct T2pField {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int32_t mode = 0;  // never set or read by the gap filling
-};
-
-// The candidate list `sl`; its count `sln` is size().
-using CandidateList = std::vector<T2pField>;
-
-enum class SearchAlgorithm { reference, indexed };
 
 // Sets the status text and has it shown at once.
 using StatusSink = std::function<void(std::string_view)>;

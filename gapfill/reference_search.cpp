@@ -3,43 +3,47 @@
 #include "gapfill/reference_search.h"
 
 #include "gapfill/arc_sweep.h"
-#include "gapfill/candidate_list.h"
 #include "gapfill/target_offers.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
 namespace g513 {
 
-bool ReferenceSearch::HandOver(const EndPair& ends) {
-    bool handed = false;
-    if (HasGapSegment(ends.first)) {
-        AddGapLine(sl_, ends.x1, ends.y1, ends.first.x, ends.first.y);
-        handed = true;
+EndTargets ReferenceSearch::SearchEveryEnd() const {
+    EndTargets targets(tables_.lines.size(), tables_.arcs.size());
+    BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
+    auto record = [&targets](size_t first_end, const EndPair& ends) {
+        targets.Record(first_end, 0, ends.first);
+        targets.Record(first_end + 1, 0, ends.second);
+    };
+    for (size_t i = 0; i < tables_.lines.size(); ++i) {
+        Advance(progress_, 2);
+        record(EndTargets::LineEnd(i, 0), SearchLineEnds(i));
     }
-    if (HasGapSegment(ends.second)) {
-        AddGapLine(sl_, ends.x2, ends.y2, ends.second.x, ends.second.y);
-        handed = true;
+    for (size_t k = 0; k < tables_.arcs.size(); ++k) {
+        Advance(progress_, 2);
+        const TEntArc& a = tables_.arcs[k];
+        if (!IsClosedArc(a.sa, a.ea)) record(targets.ArcEnd(k, 0), SearchArcEnds(k));
     }
-    return handed;
+    return targets;
 }
 
-bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
-    Advance(progress_, 2);
-    const TEntLine& src = JG_.EntLine[index];
+EndPair ReferenceSearch::SearchLineEnds(size_t index) const {
+    const TEntLine& src = tables_.lines[index];
     EndPair ends{src.x1, src.y1, src.x2, src.y2, window_};
 
-    for (int32_t i = 0; i < count; ++i) {
-        const TEntLine& l = JG_.EntLine[i];
+    for (size_t i = 0; i < tables_.lines.size(); ++i) {
+        const TEntLine& l = tables_.lines[i];
         if (i == index || !IsGapTarget(l.att)) continue;
         ends.OfferPair(l.x1, l.y1, l.x2, l.y2);
     }
 
-    for (const TEntCircle& c : JG_.EntCirc) {
+    for (const TEntCircle& c : tables_.circles) {
         if (!IsGapTarget(c.att)) continue;
         ends.OfferCrossings(LineCrossings(ends.x1, ends.y1, ends.x2, ends.y2, c));
     }
 
-    for (const TEntArc& a : JG_.EntArc) {
+    for (const TEntArc& a : tables_.arcs) {
         if (!IsGapTarget(a.att)) continue;
         if (IsClosedArc(a.sa, a.ea)) {
             ends.OfferCrossings(LineCrossings(ends.x1, ends.y1, ends.x2, ends.y2, a));
@@ -48,32 +52,27 @@ bool ReferenceSearch::FindLineEndGaps(int32_t index, int32_t count) {
             ends.OfferPair(p.x1, p.y1, p.x2, p.y2);
         }
     }
-
-    return HandOver(ends);
+    return ends;
 }
 
-bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
-    Advance(progress_, 2);
-    const TEntArc& src = JG_.EntArc[index];
-    if (IsClosedArc(src.sa, src.ea)) return false;
-
+EndPair ReferenceSearch::SearchArcEnds(size_t index) const {
+    const TEntArc& src = tables_.arcs[index];
     const EndPoints own = ArcEnds(src, false);
     EndPair ends{own.x1, own.y1, own.x2, own.y2, window_};
     const Ellipse curve = SearchedArcEllipse(src);
 
-    for (int32_t i = 0; i < count; ++i) {
-        const TEntLine& l = JG_.EntLine[i];
+    for (const TEntLine& l : tables_.lines) {
         if (!IsGapTarget(l.att)) continue;
         ends.OfferPair(l.x1, l.y1, l.x2, l.y2);
     }
 
-    for (const TEntCircle& c : JG_.EntCirc) {
+    for (const TEntCircle& c : tables_.circles) {
         if (!IsGapTarget(c.att)) continue;
         ends.OfferCrossings(EllipseIntersections(curve, TargetEllipse(c)));
     }
 
-    for (int32_t i = 0; i < JG_.EntArcN(); ++i) {
-        const TEntArc& o = JG_.EntArc[i];
+    for (size_t i = 0; i < tables_.arcs.size(); ++i) {
+        const TEntArc& o = tables_.arcs[i];
         if (i == index || !IsGapTarget(o.att)) continue;
         if (IsClosedArc(o.sa, o.ea)) {
             ends.OfferCrossings(EllipseIntersections(curve, TargetEllipse(o)));
@@ -82,12 +81,7 @@ bool ReferenceSearch::FindArcEndGaps(int32_t index, int32_t count) {
             ends.OfferPair(p.x1, p.y1, p.x2, p.y2);
         }
     }
-
-    return HandOver(ends);
-}
-
-std::vector<bool> ReferenceSearch::UncontainedCandidates() const {
-    return ReferenceUncontained(sl_);
+    return ends;
 }
 
 std::vector<bool> ReferenceUncontained(const CandidateList& sl) {

@@ -3,27 +3,25 @@
 // that any faster search must match byte for byte.
 #pragma once
 
+#include "gapfill/end_target.h"
 #include "gapfill/gap_search.h"
 
 namespace g513 {
 
 class ReferenceSearch final : public GapSearch {
   public:
-    ReferenceSearch(const TJGdata& JG, GapBounds bounds, CandidateList& sl,
-                    ProgressMeter* progress = nullptr)
-        : JG_(JG), window_(bounds), sl_(sl), progress_(progress) {}
+    ReferenceSearch(ElementTables tables, GapBounds bounds, ProgressMeter* progress = nullptr)
+        : tables_(tables), window_(bounds), progress_(progress) {}
 
-    bool FindLineEndGaps(int32_t index, int32_t count) override;
-    bool FindArcEndGaps(int32_t index, int32_t count) override;
-    std::vector<bool> UncontainedCandidates() const override;
+    EndTargets SearchEveryEnd() const override;
 
   private:
-    // Hands the segments of both ends to the candidate list; true when there was one.
-    bool HandOver(const EndPair& ends);
+    // The targets of both ends of one line, and of one open arc.
+    EndPair SearchLineEnds(size_t index) const;
+    EndPair SearchArcEnds(size_t index) const;
 
-    const TJGdata& JG_;
+    ElementTables tables_;
     DistanceWindow window_;
-    CandidateList& sl_;
     ProgressMeter* progress_;
 };
 

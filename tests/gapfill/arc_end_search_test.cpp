@@ -49,7 +49,7 @@ bool NearestCrossing(Point end, double ll1, double ll2, const double (&e1)[5],
 class ArcEndSearch : public ::testing::TestWithParam<SearchAlgorithm> {
   protected:
     bool Find(int32_t index, double ll1, double ll2) {
-        return run.Search(GetParam(), ll1, ll2)->FindArcEndGaps(index, run.JG.EntLineN());
+        return run.FindArcEndGaps(GetParam(), ll1, ll2, index);
     }
     SearchRun run;
 };
@@ -77,7 +77,7 @@ TEST_P(ArcEndSearch, ClosedArcHasNoEnds) {
     for (const Case c : {Case{0, 360}, Case{10, 370}, Case{45, 45}, Case{-30, 330.00000000005},
                          Case{0, 360.0000000000237}}) {
         SCOPED_TRACE(c.ea);
-        run = SearchRun{};
+        run.Reset();
         AddArc(run.JG, 0, 0, 10, c.sa, c.ea);
         AddLine(run.JG, 10.5, 0, 20, 0);
         AddCircle(run.JG, 20, 0, 10.5);
@@ -175,7 +175,7 @@ TEST_P(ArcEndSearch, TiltsAreConvertedAsTheyMustBe) {
             }
         }
         ASSERT_NE(ka, 0) << "no tilt shows the difference";
-        run = SearchRun{};
+        run.Reset();
         AddArc(run.JG, 0, 7, 4, 0, 120, 0.5, own ? ka : 0);
         AddArc(run.JG, 0, 0, 10, 0, 360, 0.6, own ? 0 : ka);
         EXPECT_TRUE(Find(0, 0.1, 20));
@@ -212,7 +212,7 @@ TEST_P(ArcEndSearch, ItsOwnOtherEndIsNoTarget) {
 TEST_P(ArcEndSearch, MarkedEntitiesAreNeverTargets) {
     for (int32_t bit : {1, 4}) {
         SCOPED_TRACE(bit);
-        run = SearchRun{};
+        run.Reset();
         AddQuarterArc(run.JG);
         AddLine(run.JG, 10.2, 0, 20, 0, bit);
         AddCircle(run.JG, 10, 0, 0.3, bit);                 // crosses about 0.3 away

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 #include "exchange/jgdata.h"
+#include "gapfill/arc_sweep.h"
 #include "gapfill/gap_search.h"
+#include "gapfill/hand_over.h"
 
 namespace g513::testing {
 
@@ -48,13 +50,46 @@ inline void AddArc(TJGdata& JG, double cx, double cy, double cr, double sa, doub
     JG.EntArc.push_back(a);
 }
 
-// One search over a drawing with the bounds, collecting into its own list.
+// One search of every end of a drawing with the bounds, whose targets are then handed over one
+// line or arc at a time into a list of its own, as the pass hands them over.
 struct SearchRun {
     TJGdata JG;
     CandidateList sl;
+    std::optional<EndTargets> targets;
+    std::optional<Candidates> candidates;
 
-    std::unique_ptr<GapSearch> Search(SearchAlgorithm algorithm, double ll1, double ll2) {
-        return MakeGapSearch(algorithm, JG, GapBounds{ll1, ll2}, sl);
+    // A fresh drawing and list, for the next case of a table.
+    void Reset() {
+        candidates.reset();
+        targets.reset();
+        sl.clear();
+        JG = TJGdata();
+    }
+    void Search(SearchAlgorithm algorithm, double ll1, double ll2) {
+        const ElementTables tables{JG.EntLine, JG.EntCirc, JG.EntArc};
+        targets.emplace(MakeGapSearch(algorithm, tables, GapBounds{ll1, ll2})->SearchEveryEnd());
+        candidates.emplace(algorithm, sl);
+    }
+    // The segments of the ends of line `index` only; true when either has one.
+    bool HandOverLine(int32_t index) {
+        const TEntLine& l = JG.EntLine[index];
+        return HandOverEnds(*targets, EndTargets::LineEnd(index, 0), {l.x1, l.y1, l.x2, l.y2},
+                            *candidates);
+    }
+    // The segments of the ends of arc `index` only; a closed arc has none.
+    bool HandOverArc(int32_t index) {
+        const TEntArc& a = JG.EntArc[index];
+        if (IsClosedArc(a.sa, a.ea)) return false;
+        return HandOverEnds(*targets, targets->ArcEnd(index, 0), ArcEnds(a, false), *candidates);
+    }
+    // Searches every end, then hands over those of one line, or of one arc.
+    bool FindLineEndGaps(SearchAlgorithm algorithm, double ll1, double ll2, int32_t index) {
+        Search(algorithm, ll1, ll2);
+        return HandOverLine(index);
+    }
+    bool FindArcEndGaps(SearchAlgorithm algorithm, double ll1, double ll2, int32_t index) {
+        Search(algorithm, ll1, ll2);
+        return HandOverArc(index);
     }
 };
 

@@ -19,9 +19,9 @@ using testing::SearchRun;
 
 class LineEndSearch : public ::testing::TestWithParam<SearchAlgorithm> {
   protected:
-    // Runs the search from line `index` with the bounds; the lines of the drawing are targets.
+    // Searches every end with the bounds, then hands over the segments of line `index`.
     bool Find(int32_t index, double ll1, double ll2) {
-        return run.Search(GetParam(), ll1, ll2)->FindLineEndGaps(index, run.JG.EntLineN());
+        return run.FindLineEndGaps(GetParam(), ll1, ll2, index);
     }
     void ExpectSegments(const CandidateList& expected) {
         ASSERT_EQ(run.sl.size(), expected.size());
@@ -39,18 +39,11 @@ class LineEndSearch : public ::testing::TestWithParam<SearchAlgorithm> {
 TEST_P(LineEndSearch, FindsTheGapBetweenTwoLinesOnceFromBothSides) {
     AddLine(run.JG, 0, 0, 10, 0);
     AddLine(run.JG, 10.5, 0, 20, 0);
-    auto search = run.Search(GetParam(), 0.1, 1);
-    EXPECT_TRUE(search->FindLineEndGaps(0, 2));
+    run.Search(GetParam(), 0.1, 1);
+    EXPECT_TRUE(run.HandOverLine(0));
     ExpectSegments({{10, 0, 10.5, 0}});
-    EXPECT_TRUE(search->FindLineEndGaps(1, 2));  // the same segment reversed: still a hit
+    EXPECT_TRUE(run.HandOverLine(1));  // the same segment reversed: still a hit
     ExpectSegments({{10, 0, 10.5, 0}});
-}
-
-TEST_P(LineEndSearch, OnlyLinesBelowTheCountAreTargets) {
-    AddLine(run.JG, 0, 0, 10, 0);
-    AddLine(run.JG, 10.5, 0, 20, 0);
-    EXPECT_FALSE(run.Search(GetParam(), 0.1, 1)->FindLineEndGaps(0, 1));
-    EXPECT_TRUE(run.sl.empty());
 }
 
 // The end (0, 0) of the line from (-10, 0); the target is the start of a vertical line at
@@ -67,7 +60,7 @@ TEST_P(LineEndBounds, HaveSlackOf1e12OnBothSides) {
     SearchRun run;
     AddLine(run.JG, -10, 0, 0, 0);
     AddLine(run.JG, c.d, 0, c.d, 50);
-    const bool hit = run.Search(algorithm, c.ll1, c.ll2)->FindLineEndGaps(0, 2);
+    const bool hit = run.FindLineEndGaps(algorithm, c.ll1, c.ll2, 0);
     EXPECT_EQ(hit, c.accepted);
     ASSERT_EQ(run.sl.size(), c.accepted ? 1u : 0u);
     if (c.accepted) {
@@ -128,7 +121,7 @@ TEST_P(LineEndSearch, EqualDistancesGoToTheFirstOffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        run = SearchRun{};
+        run.Reset();
         AddLine(run.JG, -10, 0, 0, 0);
         c.build(run.JG);
         EXPECT_TRUE(Find(0, 0.1, 1));
@@ -161,7 +154,7 @@ TEST_P(LineEndSearch, ClosedArcsAreCrossedAndOpenArcsOfferTheirEnds) {
     };
     for (const Case c : {Case{0, 360, true}, Case{10, 370, true}, Case{350, 10, false}}) {
         SCOPED_TRACE(c.sa);
-        run = SearchRun{};
+        run.Reset();
         AddLine(run.JG, 0, 0, 10, 0);
         AddArc(run.JG, 15, 0, 2, c.sa, c.ea);
         EXPECT_TRUE(Find(0, 0.1, 8));
@@ -251,7 +244,7 @@ TEST_P(LineEndSearch, ClosedArcOfFlatnessZeroOffersNothingAndTheSearchGoesOn) {
 TEST_P(LineEndSearch, MarkedEntitiesAreNeverTargetsButAreSearchedFrom) {
     for (int32_t bit : {1, 4}) {
         SCOPED_TRACE(bit);
-        run = SearchRun{};
+        run.Reset();
         AddLine(run.JG, 0, 0, 10, 0, bit);  // searched from all the same
         AddLine(run.JG, 10.5, 0, 20, 0, bit);
         AddCircle(run.JG, 10.3, 0, 0.1, bit);             // crosses at 0.2 from the end
@@ -266,7 +259,7 @@ TEST_P(LineEndSearch, MarkedEntitiesAreNeverTargetsButAreSearchedFrom) {
 TEST_P(LineEndSearch, OtherMarkerBitsDoNotExclude) {
     for (int32_t bit : {2, 8, 16}) {
         SCOPED_TRACE(bit);
-        run = SearchRun{};
+        run.Reset();
         AddLine(run.JG, 0, 0, 10, 0);
         AddLine(run.JG, 10.5, 0, 20, 0, bit);
         EXPECT_TRUE(Find(0, 0.1, 1));

@@ -17,6 +17,7 @@
 #include "bench/tricky_drawing.h"
 #include "drawing.h"
 #include "gapfill/arc_sweep.h"
+#include "gapfill/pass.h"
 #include "geometry/curve_distance.h"
 #include "geometry/plane.h"
 

@@ -137,9 +137,7 @@ TEST_P(Pass, ContainmentFilterDropsEveryCandidateThatHoldsAnother) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CandidateList list = c.candidates;
-        const auto search = MakeGapSearch(GetParam(), JG, GapBounds{0.1, 1}, list);
-        EXPECT_EQ(search->UncontainedCandidates(), c.kept);
+        EXPECT_EQ(UncontainedCandidates(GetParam(), c.candidates), c.kept);
     }
 }
 

@@ -1,0 +1,36 @@
+// The targets of every end, recorded by many workers at once.
+#include "gapfill/end_targets.h"
+
+#include <cassert>
+
+#include "platform/platform.h"
+
+namespace g513 {
+
+EndTargets::EndTargets(size_t lines, size_t arcs) : lines_(lines), arcs_(arcs) {
+    const size_t ends = 2 * (lines + arcs);
+    platform::ReserveInHugePages(slot_, ends);
+    slot_.assign(ends, -1);
+    found_.resize(kMaxWorkers);
+}
+
+void EndTargets::Record(size_t end, int worker, const EndTarget& t) {
+    if (!HasGapSegment(t)) return;
+    assert(worker >= 0 && worker < kMaxWorkers && end < slot_.size());
+    auto& list = found_[worker];
+    slot_[end] = static_cast<int64_t>(list.size()) * kMaxWorkers + worker;
+    list.push_back({t.x, t.y});
+}
+
+size_t EndTargets::Count() const {
+    size_t n = 0;
+    for (const auto& list : found_) n += list.size();
+    return n;
+}
+
+void EndTargets::Prefetch(size_t end) const {
+    if (end >= slot_.size()) return;
+    if (const std::array<double, 2>* t = At(end)) platform::PrefetchForReading(t);
+}
+
+}  // namespace g513

@@ -1,0 +1,50 @@
+// The targets of every end a search looked from, by end number, in the order the pass hands
+// them over: ends 2 i and 2 i + 1 are the first and second end of line i, ends 2 (lines + k) and
+// 2 (lines + k) + 1 those of arc k. Only an end that gets a segment keeps its target. Workers of
+// a parallel search record into lists of their own, so that they need no lock; an end's slot
+// says whose list and where in it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gapfill/end_target.h"
+#include "gapfill/parallel_chunks.h"
+
+namespace g513 {
+
+class EndTargets {
+  public:
+    EndTargets(size_t lines, size_t arcs);
+
+    size_t lines() const { return lines_; }
+    size_t arcs() const { return arcs_; }
+    static size_t LineEnd(size_t line, int end) { return 2 * line + end; }
+    size_t ArcEnd(size_t arc, int end) const { return 2 * (lines_ + arc) + end; }
+
+    // Keeps the target of `end` when it makes a segment. Each worker (below kMaxWorkers) records
+    // only from its own thread; no two record the same end.
+    void Record(size_t end, int worker, const EndTarget& t);
+
+    // The target of `end`, or null when it gets no segment.
+    const std::array<double, 2>* At(size_t end) const {
+        const int64_t s = slot_[end];
+        return s < 0 ? nullptr : &found_[s % kMaxWorkers][s / kMaxWorkers];
+    }
+
+    // The ends with a segment.
+    size_t Count() const;
+
+    // Asks for the memory of the target of `end` (when there is one): a hint for an end handed
+    // over soon, with no effect on the result.
+    void Prefetch(size_t end) const;
+
+  private:
+    size_t lines_, arcs_;
+    std::vector<int64_t> slot_;  // per end: -1, else place * kMaxWorkers + worker
+    std::vector<std::vector<std::array<double, 2>>> found_;  // per worker
+};
+
+}  // namespace g513
