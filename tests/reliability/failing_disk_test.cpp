@@ -19,6 +19,7 @@
 
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
+#include "gapfill_run.h"
 #include "platform/fault_injection.h"
 #include "scratch_folder.h"
 #include "unprivileged.h"
@@ -56,20 +57,6 @@ std::vector<StepCase> EveryStep() {
         {"closing", At(WriteStep::close)},
         {"renaming", At(WriteStep::rename)},
     };
-}
-
-struct Gapfill {
-    int code = -1;
-    std::string out, err;
-};
-
-Gapfill RunCommand(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Gapfill run;
-    run.code = RunGapfill(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
 }
 
 // What a folder holds, entry by entry, as far as a save could change it.

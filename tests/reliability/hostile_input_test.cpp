@@ -10,6 +10,7 @@
 
 #include "cli/gapfill_main.h"
 #include "exchange/jgdata.h"
+#include "gapfill_run.h"
 #include "scratch_folder.h"
 
 namespace g513::testing {
@@ -18,20 +19,6 @@ namespace {
 using platform::ReadResult;
 
 constexpr std::size_t kTenMegabytes = 10 * 1024 * 1024;
-
-struct Gapfill {
-    int code = -1;
-    std::string out, err;
-};
-
-Gapfill RunCommand(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Gapfill run;
-    run.code = RunGapfill(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 class HostileExchangeFile : public ScratchFixture {
   protected:
