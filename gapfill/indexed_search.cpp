@@ -19,6 +19,7 @@
 #include "gapfill/copy_finder.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
+#include "gapfill/line_crossing_bound.h"
 #include "gapfill/line_end_order.h"
 #include "gapfill/parallel_chunks.h"
 #include "geometry/ellipse.h"
@@ -46,12 +47,17 @@ bool ModeratePositive(double v, double at_least) {
     return Moderate(v) && v >= at_least;
 }
 
+// Closed arcs that the line crossing takes for circles.
+bool CrossedAsCircle(double he) {
+    return std::fabs(he - 1) <= 1e-10;
+}
+
 // The crossings of the line through (x1, y1), (x2, y2) with a closed arc, as the reference
 // search computes them: a flatness within 1e-10 of 1 is a circle; a flatness of exactly 0 has
 // no curve to cross; the tilt is converted with the full double pi here.
 int LineClosedArcCross(double x1, double y1, double x2, double y2, const TEntArc& a, double& ax,
                        double& ay, double& bx, double& by) {
-    if (std::fabs(a.he - 1) <= 1e-10) {
+    if (CrossedAsCircle(a.he)) {
         return LineCircleCross(x1, y1, x2, y2, a.cx, a.cy, a.cr, ax, ay, bx, by);
     }
     if (a.he == 0) return 0;
@@ -175,7 +181,7 @@ void IndexedSearch::IndexCurves() {
         const double inner = r * std::min(1.0, he);
         const double margin = 2e-5 * std::max(1.0, he) + 1e-9 * (1 + outer) +
                               1e-12 * (1 + std::fabs(cx) + std::fabs(cy) + outer);
-        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
+        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin, CrossedAsCircle(he)}});
     };
     // A curve that repeats an earlier one of its kind, bit for bit, is left out: its crossings
     // with any source come from the same routine and numbers, so they are the earlier one's
@@ -203,16 +209,16 @@ void IndexedSearch::IndexCurves() {
     curves_ = CurveTree(std::move(rings));
 }
 
-template <class Visit>
+template <class Visit, class Skip>
 void IndexedSearch::SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
-                                 Visit&& visit) const {
+                                 Visit&& visit, const Skip& skip) const {
     if (!curve_grid_) {
-        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
         return;
     }
     if (query_margin <= curve_grid_->allowance()) {
-        curve_grid_->Search(qx, qy, query_margin, window_, best, visit);
-        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        curve_grid_->Search(qx, qy, query_margin, window_, best, visit, skip);
+        curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
         return;
     }
     std::call_once(all_curves_built_, [&] {
@@ -220,7 +226,7 @@ void IndexedSearch::SearchCurves(double qx, double qy, double query_margin, cons
         all.insert(all.end(), curves_.items().begin(), curves_.items().end());
         all_curves_ = CurveTree(std::move(all));
     });
-    all_curves_.Search(qx, qy, query_margin, window_, best, visit);
+    all_curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
 }
 
 // Line-end search: lines below the count except the source itself; arc-end search: every
@@ -399,8 +405,18 @@ void IndexedSearch::OfferCrossings(const Source& src, double qx, double qy, Cros
             1e-12 * (std::fabs(src.x1) + std::fabs(src.y1) + std::fabs(src.x2) + std::fabs(src.y2));
     }
     if (!src.is_arc) {
-        SearchCurves(qx, qy, query_margin, best,
-                     [&](const CurveTree::Item& it) { offer_curve(it.key); });
+        // Round curves whose crossings with the line all lie nearer than the shortest gap or
+        // beyond the best are left uncrossed; the frame is set up when first needed.
+        std::optional<LineCrossingFrame> frame;
+        auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
+            if (!ring.round) return false;
+            if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
+            const double limit = best.found ? std::min(best.dist, window_.hi) : window_.hi;
+            return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo, limit);
+        };
+        SearchCurves(
+            qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
+            beyond);
         return;
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when

@@ -113,9 +113,9 @@ class IndexedSearch final : public GapSearch {
     // Offers the crossings of the source with every curve that could still change `best`.
     void OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
                         EndBest& best) const;
-    template <class Visit>
-    void SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
-                      Visit&& visit) const;
+    template <class Visit, class Skip = NoCurveSkip>
+    void SearchCurves(double qx, double qy, double query_margin, const EndBest& best, Visit&& visit,
+                      const Skip& skip = {}) const;
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
     size_t CurveCount() const;
