@@ -258,14 +258,11 @@ BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
 
-}  // namespace
-
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
-                                  ProgressMeter* progress) {
-    const TouchRule rule(JG, segments, ll1);
-    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
-    const BoxIndex boxes = IndexBoxes(
-        rule, JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size());
+// A flag for every end, set when it is open. The index and the order of the questions are
+// freed on return, before the open ends are collected: together they would be the largest
+// footprint of a run.
+std::vector<uint8_t> OpenFlags(const TouchRule& rule, size_t elements, ProgressMeter* progress) {
+    const BoxIndex boxes = IndexBoxes(rule, elements);
     const size_t ends = rule.EndCount();
     const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
         const EndPoint p = rule.EndAt(e);
@@ -282,7 +279,18 @@ std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segmen
             }
             Advance(progress, end - begin);
         });
-    return Collect(rule, open);
+    return open;
+}
+
+}  // namespace
+
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                                  ProgressMeter* progress) {
+    const TouchRule rule(JG, segments, ll1);
+    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
+    const size_t elements =
+        JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size();
+    return Collect(rule, OpenFlags(rule, elements, progress));
 }
 
 std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
