@@ -98,16 +98,16 @@ class TouchRule {
     size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
 
     EndPoint EndAt(size_t e) const {
-        const int end = static_cast<int>(e & 1);
+        const auto end = static_cast<uint8_t>(e & 1);
         const size_t lines = JG_.EntLine.size();
         if (e < 2 * lines) {
             const TEntLine& l = JG_.EntLine[e / 2];
-            return {{EndOwner::line, static_cast<int32_t>(e / 2), end, end ? l.x2 : l.x1,
+            return {{EndOwner::line, end, static_cast<int32_t>(e / 2), end ? l.x2 : l.x1,
                      end ? l.y2 : l.y1},
                     ElementKey(ElementKind::line, e / 2)};
         }
         const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
-        return {{EndOwner::arc, a.index, end, a.x[end], a.y[end]},
+        return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
                 ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
 
