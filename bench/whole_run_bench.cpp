@@ -5,9 +5,11 @@
 // that `--stats` reports, the reading and writing rates (of the file's and the response's bytes),
 // the wall time of the whole process, and its peak resident memory (ru_maxrss of the finished
 // child) with its ratio to the file's size. The responses of one drawing in the four encodings
-// must hold the same text; a difference is reported.
+// must hold the same text; a difference is reported. `--kinds lines` draws lines alone (the
+// drawing of 1,000,000 lines with full-precision numbers is the reference of the whole-run goals).
 //
-//   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--runs N] [--gapfill PATH]
+//   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--kinds mixed|lines] [--runs N]
+//                   [--gapfill PATH]
 //
 // Each run starts from a fresh process, so it pays for every page it touches, unlike the
 // in-process benchmarks, whose later runs reuse memory that the first one faulted in.
@@ -40,6 +42,7 @@ using Numbers = g513::bench::DrawingOptions::Numbers;
 struct Settings {
     std::vector<long> sizes = {100000, 1000000};
     std::vector<Numbers> forms = {Numbers::compact, Numbers::full};
+    bool lines_only = false;
     int runs = 5;
     std::string gapfill = G513_GAPFILL_PATH;
 };
@@ -63,6 +66,8 @@ Settings Parse(int argc, char** argv) {
             for (const std::string& item : SplitList(value)) {
                 s.forms.push_back(item == "full" ? Numbers::full : Numbers::compact);
             }
+        } else if (key == "--kinds") {
+            s.lines_only = value == "lines";
         } else if (key == "--runs") {
             s.runs = std::max(1, std::atoi(value.c_str()));
         } else if (key == "--gapfill") {
@@ -79,8 +84,12 @@ const char* FormName(Numbers form) {
 // The drawing of `size` elements at the density of the search benchmark. With the UTF-8 mark
 // the generator also names a layer group in Japanese, so that the code-page and UTF-16 files
 // hold characters to decode.
-std::string DrawingText(long size, Numbers form) {
+std::string DrawingText(long size, Numbers form, bool lines_only) {
     g513::bench::DrawingOptions o = g513::bench::SpreadDrawing(size, 10, 19 + size);
+    if (lines_only) {
+        o.lines = static_cast<int32_t>(size);
+        o.circles = o.arcs = 0;
+    }
     o.utf8_mark = true;
     o.numbers = form;
     std::string text = g513::bench::GenerateDrawing(o);
@@ -168,7 +177,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const long size : s.sizes) {
         for (const Numbers form : s.forms) {
-            const std::string text = DrawingText(size, form);
+            const std::string text = DrawingText(size, form, s.lines_only);
             std::string first_response;
             for (const TextEncoding encoding : kEncodings) {
                 const std::string bytes = g513::bench::EncodeDrawing(text, encoding);

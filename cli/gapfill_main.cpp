@@ -204,6 +204,8 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
             report =
                 BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
                                      options.algorithm, check_ends ? &written : nullptr, progress);
+            // The response holds the segments now; the candidates are not needed any more.
+            CandidateList().swap(sl);
             if (check_ends) open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
         })) {
         return kExitFile;
@@ -218,6 +220,11 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         })) {
         return kExitFile;
     }
+    // Only the count of the open ends is needed from here on: the lists are freed before the
+    // response is encoded and saved, where they would make the largest footprint of a run.
+    const auto open_count = static_cast<int32_t>(open_ends.size());
+    std::vector<OpenEnd>().swap(open_ends);
+    CandidateList().swap(written);
     const std::string& response_path = options.output.empty() ? options.file : options.output;
     bool saved = false;
     if (!WithinMemory(say, "write", response_path, [&] {
@@ -229,7 +236,6 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     if (!saved) return kExitFile;
     const double write_ms = report.write_ms + MillisecondsSince(save_start);
 
-    const auto open_count = static_cast<int32_t>(open_ends.size());
     if (options.stats) PrintStats(say(), report, read_ms, write_ms, open_count);
     if (!options.quiet) {
         say() << ClosingLine(options, report.written,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gapfill/cell_order.h"
 #include "platform/platform.h"
 
 namespace g513 {
@@ -86,17 +87,19 @@ void BoxIndex::Place(std::vector<Item> items) {
     large_ = Tree(std::move(large));
 
     // The boxes in the order of their first cells, so that the boxes of a cell lie close
-    // together in memory: a counting sort.
+    // together in memory.
     const size_t cells = static_cast<size_t>(columns_ * rows_);
     {
-        std::vector<uint32_t> first(cells + 1, 0);
-        for (const Item& it : items) ++first[CellOf(it.box[0], it.box[1]) + 1];
+        std::vector<uint32_t> first(cells + 1, 0), cell_of;
+        platform::ReserveInHugePages(cell_of, items.size());
+        for (const Item& it : items) {
+            cell_of.push_back(static_cast<uint32_t>(CellOf(it.box[0], it.box[1])));
+            ++first[cell_of.back() + 1];
+        }
         for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-        platform::ReserveInHugePages(items_, items.size());
-        items_.resize(items.size());
-        for (const Item& it : items) items_[first[CellOf(it.box[0], it.box[1])]++] = it;
+        SortIntoCells(items, cell_of, first);
     }
-    std::vector<Item>().swap(items);
+    items_ = std::move(items);
 
     // The boxes into their cells: counts, then starts, then the entries.
     platform::ReserveInHugePages(cell_start_, cells + 1);

@@ -45,10 +45,11 @@ class CurveGrid {
                                const DistanceWindow& window, const EndBest& best);
 
     // Calls visit(curve) for every curve of the grid that could still change `best` of the end
-    // (qx, qy), as CurveTree::Search does. query_margin must be at most allowance().
-    template <class Visit>
+    // (qx, qy), as CurveTree::Search does, with the same added test. query_margin must be at
+    // most allowance().
+    template <class Visit, class Skip = NoCurveSkip>
     void Search(double qx, double qy, double query_margin, const DistanceWindow& window,
-                const EndBest& best, Visit&& visit) const;
+                const EndBest& best, Visit&& visit, const Skip& skip = {}) const;
 
   private:
     CurveGrid(double x0, double y0, double cell, int32_t nx, int32_t ny, double allowance)
@@ -64,9 +65,9 @@ class CurveGrid {
     std::vector<int32_t> listed_;  // indices into items_, cell by cell
 };
 
-template <class Visit>
+template <class Visit, class Skip>
 void CurveGrid::Search(double qx, double qy, double query_margin, const DistanceWindow& window,
-                       const EndBest& best, Visit&& visit) const {
+                       const EndBest& best, Visit&& visit, const Skip& skip) const {
     assert(query_margin <= allowance_);
     if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
     const int32_t cell = GridCellOf(qx, qy, x0_, y0_, cell_, nx_, ny_);
@@ -74,7 +75,10 @@ void CurveGrid::Search(double qx, double qy, double query_margin, const Distance
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
         const Item& curve = items_[listed_[k]];
         if (FarBeyondLimit(qx, qy, curve, query_margin, window, best)) continue;
-        if (CurveTree::CurveCouldImprove(qx, qy, curve, query_margin, window, best)) visit(curve);
+        if (CurveTree::CurveCouldImprove(qx, qy, curve, query_margin, window, best) &&
+            !skip(curve.p.data(), curve.p.data(), curve.extra)) {
+            visit(curve);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "gapfill/arc_sweep.h"
 #include "gapfill/crossing_bound.h"
 #include "gapfill/ellipses_apart.h"
+#include "gapfill/line_crossing_bound.h"
 #include "gapfill/line_end_order.h"
 #include "gapfill/target_offers.h"
 #include "geometry/ellipse.h"
@@ -136,8 +137,18 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
                                            std::fabs(src.x2) + std::fabs(src.y2));
     }
     if (!src.is_arc) {
-        index_.SearchCurves(qx, qy, query_margin, best,
-                            [&](const CurveTree::Item& it) { offer_curve(it.key); });
+        // Round curves whose crossings with the line all lie nearer than the shortest gap or
+        // beyond the best are left uncrossed; the frame is set up when first needed.
+        std::optional<LineCrossingFrame> frame;
+        auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
+            if (!ring.round) return false;
+            if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
+            return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo,
+                                           best.Limit(window_));
+        };
+        index_.SearchCurves(
+            qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
+            beyond);
         return;
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when

@@ -99,16 +99,16 @@ class TouchRule {
     size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
 
     EndPoint EndAt(size_t e) const {
-        const int end = static_cast<int>(e & 1);
+        const auto end = static_cast<uint8_t>(e & 1);
         const size_t lines = JG_.EntLine.size();
         if (e < 2 * lines) {
             const TEntLine& l = JG_.EntLine[e / 2];
-            return {{EndOwner::line, static_cast<int32_t>(e / 2), end, end ? l.x2 : l.x1,
+            return {{EndOwner::line, end, static_cast<int32_t>(e / 2), end ? l.x2 : l.x1,
                      end ? l.y2 : l.y1},
                     ElementKey(ElementKind::line, e / 2)};
         }
         const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
-        return {{EndOwner::arc, a.index, end, a.x[end], a.y[end]},
+        return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
                 ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
 
@@ -259,14 +259,11 @@ BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
 
-}  // namespace
-
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
-                                  ProgressMeter* progress) {
-    const TouchRule rule(JG, segments, ll1);
-    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
-    const BoxIndex boxes = IndexBoxes(
-        rule, JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size());
+// A flag for every end, set when it is open. The index and the order of the questions are
+// freed on return, before the open ends are collected: together they would be the largest
+// footprint of a run.
+std::vector<uint8_t> OpenFlags(const TouchRule& rule, size_t elements, ProgressMeter* progress) {
+    const BoxIndex boxes = IndexBoxes(rule, elements);
     const size_t ends = rule.EndCount();
     const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
         const EndPoint p = rule.EndAt(e);
@@ -283,7 +280,18 @@ std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segmen
             }
             Advance(progress, end - begin);
         });
-    return Collect(rule, open);
+    return open;
+}
+
+}  // namespace
+
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                                  ProgressMeter* progress) {
+    const TouchRule rule(JG, segments, ll1);
+    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
+    const size_t elements =
+        JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size();
+    return Collect(rule, OpenFlags(rule, elements, progress));
 }
 
 std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,

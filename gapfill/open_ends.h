@@ -22,10 +22,11 @@ namespace g513 {
 
 enum class EndOwner : uint8_t { line, arc };
 
+// 24 bytes: a large drawing lists millions of open ends.
 struct OpenEnd {
     EndOwner owner;
+    uint8_t end;    // 0: the start (x1, y1, or the start angle), 1: the end
     int32_t index;  // in EntLine or EntArc
-    int end;        // 0: the start (x1, y1, or the start angle), 1: the end
     double x, y;
 };
 

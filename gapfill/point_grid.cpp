@@ -1,6 +1,7 @@
 // The uniform grid over point targets; see point_grid.h.
 #include "gapfill/point_grid.h"
 
+#include "gapfill/cell_order.h"
 #include "platform/platform.h"
 
 namespace g513 {
@@ -51,11 +52,8 @@ std::optional<PointGrid> PointGrid::Build(std::vector<Item>& items, double hi) {
         if (++grid.start_[cell_of[i] + 1] > kCrowdedCell) return std::nullopt;
     }
     for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
-    // Into cell order: each item copied straight to the next free place of its cell.
-    platform::ReserveInHugePages(grid.items_, items.size());
-    grid.items_.resize(items.size());
-    std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
-    for (size_t i = 0; i < items.size(); ++i) grid.items_[next[cell_of[i]]++] = items[i];
+    SortIntoCells(items, cell_of, grid.start_);
+    grid.items_ = std::move(items);
     items.clear();
     return grid;
 }

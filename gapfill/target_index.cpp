@@ -112,7 +112,7 @@ void TargetIndex::IndexCurves() {
         const double inner = r * std::min(1.0, he);
         const double margin = 2e-5 * std::max(1.0, he) + kCrossingResolution * (1 + outer) +
                               kRoundingMargin * (1 + std::fabs(cx) + std::fabs(cy) + outer);
-        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin}});
+        rings.push_back({{cx, cy, outer}, key, {outer, inner, margin, CrossedAsCircle(he)}});
     };
     // A curve that repeats an earlier one of its kind, bit for bit, is left out: its crossings
     // with any source come from the same routine and numbers, so they are the earlier one's

@@ -66,9 +66,10 @@ class TargetIndex {
 
     // Calls visit(curve) for every indexed curve that could still change `best` of the end
     // (qx, qy), whose own crossings' margin is query_margin.
-    template <class Visit>
-    void SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
-                      Visit&& visit) const;
+    // skip(lo, hi, ring) may drop groups of curves that cannot change `best` (see NoCurveSkip).
+    template <class Visit, class Skip = NoCurveSkip>
+    void SearchCurves(double qx, double qy, double query_margin, const EndBest& best, Visit&& visit,
+                      const Skip& skip = {}) const;
 
   private:
     void IndexPoints(PointTargets& targets, Unindexed& rest,
@@ -95,16 +96,16 @@ class TargetIndex {
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
 };
 
-template <class Visit>
+template <class Visit, class Skip>
 void TargetIndex::SearchCurves(double qx, double qy, double query_margin, const EndBest& best,
-                               Visit&& visit) const {
+                               Visit&& visit, const Skip& skip) const {
     if (!curve_grid_) {
-        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
         return;
     }
     if (query_margin <= curve_grid_->allowance()) {
-        curve_grid_->Search(qx, qy, query_margin, window_, best, visit);
-        curves_.Search(qx, qy, query_margin, window_, best, visit);
+        curve_grid_->Search(qx, qy, query_margin, window_, best, visit, skip);
+        curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
         return;
     }
     std::call_once(all_curves_built_, [&] {
@@ -112,7 +113,7 @@ void TargetIndex::SearchCurves(double qx, double qy, double query_margin, const 
         all.insert(all.end(), curves_.items().begin(), curves_.items().end());
         all_curves_ = CurveTree(std::move(all));
     });
-    all_curves_.Search(qx, qy, query_margin, window_, best, visit);
+    all_curves_.Search(qx, qy, query_margin, window_, best, visit, skip);
 }
 
 }  // namespace g513

@@ -37,10 +37,14 @@ Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntCi
     return Found(n, ax, ay, bx, by);
 }
 
+bool CrossedAsCircle(double flatness) {
+    return std::fabs(flatness - 1) <= kNoLength;
+}
+
 Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntArc& closed) {
     double ax = 0, ay = 0, bx = 0, by = 0;
     int n = 0;
-    if (std::fabs(closed.he - 1) <= kNoLength) {
+    if (CrossedAsCircle(closed.he)) {
         n = LineCircleCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, ax, ay, bx, by);
     } else if (closed.he != 0) {
         // The tilt is converted with the full double pi here, unlike everywhere else.

@@ -23,6 +23,10 @@ struct EndPoints {
 // its stored angles where an arc's end is (and for the ends of a searched arc).
 EndPoints ArcEnds(const TEntArc& a, bool folded);
 
+// Whether the line crossing takes a closed arc of this flatness for a circle: within kNoLength
+// of 1. The curve indexes mark such curves round, for the bound that only holds for circles.
+bool CrossedAsCircle(double flatness);
+
 // The crossings of the infinite line through (x1, y1) and (x2, y2) with a circle, or with a
 // closed arc: a touching line offers its one point once. A flatness within kNoLength of 1 is a
 // circle; a flatness of exactly 0 has no curve to cross.

@@ -34,8 +34,17 @@
 namespace g513 {
 
 // How far a curve's points may lie from its centre: between inner - margin and outer + margin.
+// Round: a line crosses it (and, in a node, every curve below) as a circle, in the line's own
+// frame.
 struct TargetRing {
     double outer = 0, inner = 0, margin = 0;
+    bool round = false;
+};
+
+// A test a curve search may add: skip(lo, hi, ring) true only when no curve with its centre in
+// the box [lo, hi] and its points within the ring can change the end's best.
+struct NoCurveSkip {
+    bool operator()(const double*, const double*, const TargetRing&) const { return false; }
 };
 
 // kCurves false: point targets, 2-D. kCurves true: curves as 3-D points (centre x, centre y,
@@ -60,9 +69,9 @@ class TargetTree {
     // Calls visit(item) for every target that could still change `best` of the end (qx, qy)
     // within the window; visit offers the target's points to `best`. query_margin widens the
     // rings for this query (tolerances that depend on the searched end or entity).
-    template <class Visit>
+    template <class Visit, class Skip = NoCurveSkip>
     void Search(double qx, double qy, double query_margin, const DistanceWindow& window,
-                const EndBest& best, Visit&& visit) const;
+                const EndBest& best, Visit&& visit, const Skip& skip = {}) const;
 
     // Curves: whether one curve could still change `best`, by the same test as the tree's
     // leaves, for indexes that find the curves some other way.
@@ -74,9 +83,9 @@ class TargetTree {
     }
 
   private:
-    template <class Visit>
+    template <class Visit, class Skip>
     void SearchCurves(double qx, double qy, double query_margin, const DistanceWindow& window,
-                      const EndBest& best, Visit& visit) const;
+                      const EndBest& best, Visit& visit, const Skip& skip) const;
     template <class Visit>
     void SearchPoints(double qx, double qy, const DistanceWindow& window, const EndBest& best,
                       Visit& visit) const;
@@ -167,12 +176,13 @@ TargetTree<kCurves>::TargetTree(std::vector<Item> items)
                     r.outer = std::max(r.outer, all[i].extra.outer);
                     r.inner = std::min(r.inner, all[i].extra.inner);
                     r.margin = std::max(r.margin, all[i].extra.margin);
+                    r.round = r.round && all[i].extra.round;
                 }
             } else {
                 const TargetRing& a = node_rings_[n.left];
                 const TargetRing& b = node_rings_[n.right];
                 r = {std::max(a.outer, b.outer), std::min(a.inner, b.inner),
-                     std::max(a.margin, b.margin)};
+                     std::max(a.margin, b.margin), a.round && b.round};
             }
             node_rings_[id] = r;
         }
@@ -180,29 +190,32 @@ TargetTree<kCurves>::TargetTree(std::vector<Item> items)
 }
 
 template <bool kCurves>
-template <class Visit>
+template <class Visit, class Skip>
 void TargetTree<kCurves>::Search(double qx, double qy, double query_margin,
-                                 const DistanceWindow& window, const EndBest& best,
-                                 Visit&& visit) const {
+                                 const DistanceWindow& window, const EndBest& best, Visit&& visit,
+                                 [[maybe_unused]] const Skip& skip) const {
     // Distances are never negative, so an empty or negative window lets nothing pass.
     if (tree_.empty() || !(window.hi >= 0) || !(window.lo <= window.hi)) return;
     if constexpr (!kCurves) {
         SearchPoints(qx, qy, window, best, visit);
     } else {
-        SearchCurves(qx, qy, query_margin, window, best, visit);
+        SearchCurves(qx, qy, query_margin, window, best, visit, skip);
     }
 }
 
 template <bool kCurves>
-template <class Visit>
+template <class Visit, class Skip>
 void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin,
                                        const DistanceWindow& window, const EndBest& best,
-                                       Visit& visit) const {
+                                       Visit& visit, const Skip& skip) const {
     const auto& nodes = tree_.nodes();
     const auto& items = tree_.items();
     PendingNodes pending;
     const Bounds root = NodeBounds(qx, qy, 0, query_margin);
-    if (CannotImprove(root, nodes[0].min_key, window, best)) return;
+    if (CannotImprove(root, nodes[0].min_key, window, best) ||
+        skip(nodes[0].lo.data(), nodes[0].hi.data(), node_rings_[0])) {
+        return;
+    }
     pending.push(0, root.lower);
     while (!pending.empty()) {
         const auto [id, lower] = pending.pop();
@@ -213,13 +226,21 @@ void TargetTree<kCurves>::SearchCurves(double qx, double qy, double query_margin
         if (n.IsLeaf()) {
             for (int32_t i = n.begin; i < n.end; ++i) {
                 const Item& item = items[i];
-                if (CurveCouldImprove(qx, qy, item, query_margin, window, best)) visit(item);
+                if (CurveCouldImprove(qx, qy, item, query_margin, window, best) &&
+                    !skip(item.p.data(), item.p.data(), item.extra)) {
+                    visit(item);
+                }
             }
             continue;
         }
         Bounds a{}, b{};
-        const bool walk_a = MustWalk(qx, qy, n.left, query_margin, window, best, a);
-        const bool walk_b = MustWalk(qx, qy, n.right, query_margin, window, best, b);
+        auto walk = [&](int32_t child, Bounds& bounds) {
+            const auto& c = nodes[child];
+            return MustWalk(qx, qy, child, query_margin, window, best, bounds) &&
+                   !skip(c.lo.data(), c.hi.data(), node_rings_[child]);
+        };
+        const bool walk_a = walk(n.left, a);
+        const bool walk_b = walk(n.right, b);
         // The nearer child goes on top of the stack, so it is walked first.
         if (walk_a && walk_b && b.lower < a.lower) {
             pending.push(n.left, a.lower);

@@ -43,39 +43,39 @@ constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kHalfPiHi = 0x1.921fb54442d18p+0, kHalfPiLo = 0x1.1a62633145c07p-54;
 constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
 constexpr double kAtanHead[32] = {0x0.0p+0,
-                                0x1.ff55bb72cfdeap-5,
-                                0x1.fd5ba9aac2f6ep-4,
-                                0x1.7b97b4bce5b02p-3,
-                                0x1.f5b75f92c80ddp-3,
-                                0x1.362773707ebccp-2,
-                                0x1.6f61941e4def1p-2,
-                                0x1.a64eec3cc23fdp-2,
-                                0x1.dac670561bb4fp-2,
-                                0x1.0657e94db30d0p-1,
-                                0x1.1e00babdefeb4p-1,
-                                0x1.345f01cce37bbp-1,
-                                0x1.4978fa3269ee1p-1,
-                                0x1.5d58987169b18p-1,
-                                0x1.700a7c5784634p-1,
-                                0x1.819d0b7158a4dp-1,
-                                0x1.921fb54442d18p-1};
+                                  0x1.ff55bb72cfdeap-5,
+                                  0x1.fd5ba9aac2f6ep-4,
+                                  0x1.7b97b4bce5b02p-3,
+                                  0x1.f5b75f92c80ddp-3,
+                                  0x1.362773707ebccp-2,
+                                  0x1.6f61941e4def1p-2,
+                                  0x1.a64eec3cc23fdp-2,
+                                  0x1.dac670561bb4fp-2,
+                                  0x1.0657e94db30d0p-1,
+                                  0x1.1e00babdefeb4p-1,
+                                  0x1.345f01cce37bbp-1,
+                                  0x1.4978fa3269ee1p-1,
+                                  0x1.5d58987169b18p-1,
+                                  0x1.700a7c5784634p-1,
+                                  0x1.819d0b7158a4dp-1,
+                                  0x1.921fb54442d18p-1};
 constexpr double kAtanTail[32] = {0x0.0p+0,
-                                -0x1.c934d86d23f1dp-60,
-                                -0x1.cd37686760c17p-59,
-                                0x1.347b0b4f881cap-58,
-                                0x1.8ab6e3cf7afbdp-57,
-                                -0x1.963a544b672d8p-57,
-                                -0x1.c63aae6f6e918p-56,
-                                -0x1.24dec1b50b7ffp-56,
-                                0x1.a2b7f222f65e2p-56,
-                                -0x1.d5b495f6349e6p-56,
-                                -0x1.928df287a668fp-58,
-                                0x1.1021137c71102p-55,
-                                0x1.2419a87f2a458p-56,
-                                0x1.0028e4bc5e7cap-57,
-                                -0x1.8c34d25aadef6p-56,
-                                -0x1.bf76229d3b917p-56,
-                                0x1.1a62633145c07p-55};
+                                  -0x1.c934d86d23f1dp-60,
+                                  -0x1.cd37686760c17p-59,
+                                  0x1.347b0b4f881cap-58,
+                                  0x1.8ab6e3cf7afbdp-57,
+                                  -0x1.963a544b672d8p-57,
+                                  -0x1.c63aae6f6e918p-56,
+                                  -0x1.24dec1b50b7ffp-56,
+                                  0x1.a2b7f222f65e2p-56,
+                                  -0x1.d5b495f6349e6p-56,
+                                  -0x1.928df287a668fp-58,
+                                  0x1.1021137c71102p-55,
+                                  0x1.2419a87f2a458p-56,
+                                  0x1.0028e4bc5e7cap-57,
+                                  -0x1.8c34d25aadef6p-56,
+                                  -0x1.bf76229d3b917p-56,
+                                  0x1.1a62633145c07p-55};
 constexpr uint64_t kTwoOverPiBits[] = {
     0xa2f9836e4e441529u, 0xfc2757d1f534ddc0u, 0xdb6295993c439041u, 0xfe5163abdebbc561u,
     0xb7246e3a424dd2e0u, 0x06492eea09d1921cu, 0xfe1deb1cb129a73eu, 0xe88235f52ebb4484u,
@@ -122,6 +122,9 @@ uint64_t QuarterSign(uint64_t k) {  // sign bit set when bit 1 of k is
 }
 uint64_t SignOf(double v) {
     return Bits(v) & kSignBit;
+}
+uint64_t MaskSign(bool m) {  // the sign bit where m holds
+    return m ? kSignBit : 0;
 }
 double Abs(double v) {
     return Bits(Bits(v) & ~kSignBit);
@@ -195,23 +198,91 @@ PairBits operator+(PairBits a, uint64_t b) {
 PairBits SignOf(Pair v) {
     return {_mm_and_si128(_mm_castpd_si128(v.v), _mm_set1_epi64x(INT64_MIN))};
 }
+PairBits MaskSign(Mask2 m) {
+    return {_mm_and_si128(_mm_castpd_si128(m.v), _mm_set1_epi64x(INT64_MIN))};
+}
+PairBits operator^(PairBits a, PairBits b) {
+    return {_mm_xor_si128(a.v, b.v)};
+}
 Pair Abs(Pair v) {
     return _mm_andnot_pd(_mm_set1_pd(-0.0), v.v);
 }
 Pair Greater(Pair a, Pair b) {
     return _mm_cmpgt_pd(a.v, b.v);
 }
-// The same choice as the scalar Max and Min (a > b ? a : b), also for NaN.
+// The same choice as the scalar Max and Min, also for NaN and zeros: maxpd(a, b) is
+// a > b ? a : b, and minpd(b, a) is b < a ? b : a.
 Pair Max(Pair a, Pair b) {
-    return Select(Greater(a, b), a, b);
+    return _mm_max_pd(a.v, b.v);
 }
 Pair Min(Pair a, Pair b) {
-    return Select(Greater(a, b), b, a);
+    return _mm_min_pd(b.v, a.v);
 }
 Pair TableAt(const double* table, PairBits index) {
     const int i0 = _mm_cvtsi128_si32(index.v) & 31;
     const int i1 = _mm_cvtsi128_si32(_mm_unpackhi_epi64(index.v, index.v)) & 31;
     return _mm_set_pd(table[i1], table[i0]);
+}
+
+// Two pairs side by side: each operation is issued for both, so that two independent chains of
+// dependent operations interleave and the processor has work while one chain waits.
+struct Quad {
+    Pair lo, hi;
+    Quad() = default;
+    Quad(Pair l, Pair h) : lo(l), hi(h) {}
+    Quad(double x) : lo(x), hi(x) {}
+};
+struct QuadBits {
+    PairBits lo, hi;
+};
+
+Quad operator+(Quad a, Quad b) {
+    return {a.lo + b.lo, a.hi + b.hi};
+}
+Quad operator-(Quad a, Quad b) {
+    return {a.lo - b.lo, a.hi - b.hi};
+}
+Quad operator*(Quad a, Quad b) {
+    return {a.lo * b.lo, a.hi * b.hi};
+}
+Quad operator/(Quad a, Quad b) {
+    return {a.lo / b.lo, a.hi / b.hi};
+}
+Quad operator-(Quad a) {
+    return {-a.lo, -a.hi};
+}
+Quad Select(Quad m, Quad a, Quad b) {
+    return {Select(m.lo, a.lo, b.lo), Select(m.hi, a.hi, b.hi)};
+}
+Quad FlipSign(Quad v, QuadBits sign) {
+    return {FlipSign(v.lo, sign.lo), FlipSign(v.hi, sign.hi)};
+}
+QuadBits LowBits(Quad v) {
+    return {LowBits(v.lo), LowBits(v.hi)};
+}
+QuadBits SignOf(Quad v) {
+    return {SignOf(v.lo), SignOf(v.hi)};
+}
+QuadBits MaskSign(Quad m) {
+    return {MaskSign(m.lo), MaskSign(m.hi)};
+}
+QuadBits operator^(QuadBits a, QuadBits b) {
+    return {a.lo ^ b.lo, a.hi ^ b.hi};
+}
+Quad Abs(Quad v) {
+    return {Abs(v.lo), Abs(v.hi)};
+}
+Quad Greater(Quad a, Quad b) {
+    return {Greater(a.lo, b.lo), Greater(a.hi, b.hi)};
+}
+Quad Max(Quad a, Quad b) {
+    return {Max(a.lo, b.lo), Max(a.hi, b.hi)};
+}
+Quad Min(Quad a, Quad b) {
+    return {Min(a.lo, b.lo), Min(a.hi, b.hi)};
+}
+Quad TableAt(const double* table, QuadBits index) {
+    return {TableAt(table, index.lo), TableAt(table, index.hi)};
 }
 #endif
 
@@ -445,11 +516,12 @@ V Atan2Regular(V y, V x) {
     const auto x_negative = Greater(V(0.0), FlipSign(V(1.0), SignOf(x)));
     const V base_hi = Select(swapped, V(kHalfPiHi), Select(x_negative, V(kPiHi), V(0.0)));
     const V base_lo = Select(swapped, V(kHalfPiLo), Select(x_negative, V(kPiLo), V(0.0)));
-    const V minus = Select(swapped, V(1.0), V(-1.0));
-    const V sign = Select(x_negative, minus, -minus);
+    // s and tail are added (sign +1) or subtracted (sign -1): the sign is negative when exactly
+    // one of x's sign and the swap is set, and multiplying by it only flips a sign bit.
+    const auto negate = SignOf(x) ^ MaskSign(swapped);
     V h, he;
-    TwoSum(base_hi, sign * s, h, he);
-    const V theta = h + (he + (base_lo + sign * tail));
+    TwoSum(base_hi, FlipSign(s, negate), h, he);
+    const V theta = h + (he + (base_lo + FlipSign(tail, negate)));
     return FlipSign(theta, SignOf(y));
 }
 
@@ -581,24 +653,44 @@ void SinCosEach(const double* x, int n, double* sin_x, double* cos_x) {
     for (; i < n; ++i) SinCos(x[i], sin_x[i], cos_x[i]);
 }
 
+namespace {
+
+// The lanes of a pair that Atan2Regular does not cover (bit j for lane j): the larger magnitude
+// beyond [2^-900, 2^900] (or NaN), or a ratio below 2^-60.
+int Atan2RareLanes(Pair y, Pair x) {
+    const Pair d = Max(Abs(y), Abs(x)), n = Min(Abs(y), Abs(x));
+    const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(d.v, _mm_set1_pd(kLeastRegular)),
+                                        _mm_cmple_pd(d.v, _mm_set1_pd(kMostRegular)));
+    const __m128d ratio =
+        _mm_or_pd(_mm_cmpeq_pd(n.v, _mm_setzero_pd()), _mm_cmpge_pd(n.v, (d * kSmallestRatio).v));
+    return _mm_movemask_pd(_mm_and_pd(in_range, ratio)) ^ 3;
+}
+
+// out[j] for the lanes j of `lanes` (bit j) again by the scalar path.
+void Atan2RareAgain(const double* y, const double* x, int lanes, double* out) {
+    for (int j = 0; lanes != 0; ++j, lanes >>= 1) {
+        if (lanes & 1) out[j] = Atan2Rare(y[j], x[j]);
+    }
+}
+
+}  // namespace
+
 void Atan2Each(const double* y, const double* x, int n, double* out) {
     int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Quad vy(_mm_loadu_pd(y + i), _mm_loadu_pd(y + i + 2));
+        const Quad vx(_mm_loadu_pd(x + i), _mm_loadu_pd(x + i + 2));
+        const Quad a = Atan2Regular(vy, vx);
+        _mm_storeu_pd(out + i, a.lo.v);
+        _mm_storeu_pd(out + i + 2, a.hi.v);
+        const int rare = Atan2RareLanes(vy.lo, vx.lo) | Atan2RareLanes(vy.hi, vx.hi) << 2;
+        if (rare != 0) Atan2RareAgain(y + i, x + i, rare, out + i);
+    }
     for (; i + 2 <= n; i += 2) {
         const Pair vy = _mm_loadu_pd(y + i), vx = _mm_loadu_pd(x + i);
         _mm_storeu_pd(out + i, Atan2Regular(vy, vx).v);
-        // Rare lanes: the larger magnitude beyond [2^-900, 2^900] (or NaN), or a ratio below
-        // 2^-60.
-        const Pair d = Max(Abs(vy), Abs(vx)), n = Min(Abs(vy), Abs(vx));
-        const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(d.v, _mm_set1_pd(kLeastRegular)),
-                                            _mm_cmple_pd(d.v, _mm_set1_pd(kMostRegular)));
-        const __m128d ratio = _mm_or_pd(_mm_cmpeq_pd(n.v, _mm_setzero_pd()),
-                                        _mm_cmpge_pd(n.v, (d * kSmallestRatio).v));
-        const int rare = _mm_movemask_pd(_mm_and_pd(in_range, ratio)) ^ 3;
-        if (rare != 0) {
-            for (int j = 0; j < 2; ++j) {
-                if (rare & (1 << j)) out[i + j] = Atan2Rare(y[i + j], x[i + j]);
-            }
-        }
+        const int rare = Atan2RareLanes(vy, vx);
+        if (rare != 0) Atan2RareAgain(y + i, x + i, rare, out + i);
     }
     for (; i < n; ++i) out[i] = Atan2(y[i], x[i]);
 }

@@ -385,7 +385,7 @@ TEST(MathKernels, BatchLanesGiveTheScalarBits) {
         }
         ys.push_back(i % 7 == 0 ? specials[i / 7 % specials.size()] : args.Uniform(-1e4, 1e4));
     }
-    for (int n : {0, 1, 2, 3, 17, static_cast<int>(xs.size())}) {
+    for (int n : {0, 1, 2, 3, 6, 17, static_cast<int>(xs.size())}) {
         std::vector<double> s(n), c(n), a(n);
         SinCosEach(xs.data(), n, s.data(), c.data());
         Atan2Each(ys.data(), xs.data(), n, a.data());
