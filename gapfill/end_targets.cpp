@@ -2,15 +2,19 @@
 #include "gapfill/end_targets.h"
 
 #include <cassert>
+#include <stdexcept>
 
 #include "platform/platform.h"
 
 namespace g513 {
 
 EndTargets::EndTargets(size_t lines, size_t arcs) : lines_(lines), arcs_(arcs) {
+    if (lines > kMostEnds / 2 || arcs > kMostEnds / 2 || 2 * (lines + arcs) > kMostEnds) {
+        throw std::length_error("too many ends for the slots of their targets");
+    }
     const size_t ends = 2 * (lines + arcs);
     platform::ReserveInHugePages(slot_, ends);
-    slot_.assign(ends, -1);
+    slot_.assign(ends, kNone);
     found_.resize(kMaxWorkers);
 }
 
@@ -18,7 +22,8 @@ void EndTargets::Record(size_t end, int worker, const EndTarget& t) {
     if (!HasGapSegment(t)) return;
     assert(worker >= 0 && worker < kMaxWorkers && end < slot_.size());
     auto& list = found_[worker];
-    slot_[end] = static_cast<int64_t>(list.size()) * kMaxWorkers + worker;
+    assert(list.size() < kMostEnds);
+    slot_[end] = static_cast<uint32_t>(list.size() * kMaxWorkers + static_cast<size_t>(worker));
     list.push_back({t.x, t.y});
 }
 

@@ -2,7 +2,8 @@
 // them over: ends 2 i and 2 i + 1 are the first and second end of line i, ends 2 (lines + k) and
 // 2 (lines + k) + 1 those of arc k. Only an end that gets a segment keeps its target. Workers of
 // a parallel search record into lists of their own, so that they need no lock; an end's slot
-// says whose list and where in it.
+// says whose list and where in it, in 4 bytes (a drawing holds millions of ends): a drawing with
+// too many ends for that is refused with std::length_error, as one too large for memory.
 #pragma once
 
 #include <array>
@@ -19,6 +20,9 @@ class EndTargets {
   public:
     EndTargets(size_t lines, size_t arcs);
 
+    // The most ends whose slots fit: every place in a worker's list is below the number of ends.
+    static constexpr size_t kMostEnds = (UINT32_MAX - 1) / kMaxWorkers;
+
     size_t lines() const { return lines_; }
     size_t arcs() const { return arcs_; }
     static size_t LineEnd(size_t line, int end) { return 2 * line + end; }
@@ -30,8 +34,8 @@ class EndTargets {
 
     // The target of `end`, or null when it gets no segment.
     const std::array<double, 2>* At(size_t end) const {
-        const int64_t s = slot_[end];
-        return s < 0 ? nullptr : &found_[s % kMaxWorkers][s / kMaxWorkers];
+        const uint32_t s = slot_[end];
+        return s == kNone ? nullptr : &found_[s % kMaxWorkers][s / kMaxWorkers];
     }
 
     // The ends with a segment.
@@ -42,8 +46,10 @@ class EndTargets {
     void Prefetch(size_t end) const;
 
   private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     size_t lines_, arcs_;
-    std::vector<int64_t> slot_;  // per end: -1, else place * kMaxWorkers + worker
+    std::vector<uint32_t> slot_;  // per end: kNone, else place * kMaxWorkers + worker
     std::vector<std::vector<std::array<double, 2>>> found_;  // per worker
 };
 
