@@ -18,18 +18,55 @@ constexpr int64_t kMostCellsOfABox = 16;
 // The cell size follows the median box of at most this many.
 constexpr size_t kSampledSides = 1 << 16;
 
+// The nearest float at or below `v`, and at or above it: a box's edges only ever move outward.
+float Below(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity())
+                                      : f;
+}
+float Above(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
+}
+
+KdTree<4>::Item InTree(const BoxIndex::Item& it) {
+    return {{it.box[0], it.box[1], it.box[2], it.box[3]}, it.key, {}};
+}
+KdTree<4>::Item InTree(const BoxIndex::WideItem& it) {
+    return {it.box, it.key, {}};
+}
+
 }  // namespace
 
-BoxIndex::BoxIndex(std::vector<Item> items) {
-    if (items.empty()) return;
+void BoxIndex::Add(const Box& box, uint64_t key, std::vector<Item>& items,
+                   std::vector<WideItem>& wide) {
+    // Within this range a value rounds to a finite float, and the step outward stays finite.
+    constexpr double kMost = std::numeric_limits<float>::max();
+    if (std::all_of(box.begin(), box.end(), [](double v) { return std::fabs(v) <= kMost; })) {
+        items.push_back({{Below(box[0]), Below(box[1]), Above(box[2]), Above(box[3])}, key});
+    } else {
+        wide.push_back({box, key});
+    }
+}
+
+BoxIndex::BoxIndex(std::vector<Item> items, std::vector<WideItem> wide) {
+    if (items.empty()) {
+        if (!wide.empty()) {
+            std::vector<Tree::Item> all;
+            for (const WideItem& it : wide) all.push_back(InTree(it));
+            large_ = Tree(std::move(all));
+        }
+        return;
+    }
     const size_t n = items.size();
     origin_x_ = origin_y_ = std::numeric_limits<double>::infinity();
     end_x_ = end_y_ = -std::numeric_limits<double>::infinity();
     for (const Item& it : items) {
-        origin_x_ = std::min(origin_x_, it.box[0]);
-        origin_y_ = std::min(origin_y_, it.box[1]);
-        end_x_ = std::max(end_x_, it.box[2]);
-        end_y_ = std::max(end_y_, it.box[3]);
+        origin_x_ = std::min(origin_x_, double{it.box[0]});
+        origin_y_ = std::min(origin_y_, double{it.box[1]});
+        end_x_ = std::max(end_x_, double{it.box[2]});
+        end_y_ = std::max(end_y_, double{it.box[3]});
     }
     // Cells as large as the median box (of a sample), so that most boxes overlap a few; and no
     // more than about six cells per box in all, however small or thin the boxes and the drawing.
@@ -37,7 +74,7 @@ BoxIndex::BoxIndex(std::vector<Item> items) {
     const size_t step = std::max<size_t>(1, n / kSampledSides);
     for (size_t i = 0; i < n; i += step) {
         const auto& b = items[i].box;
-        sides.push_back(std::max(b[2] - b[0], b[3] - b[1]));
+        sides.push_back(std::max(double{b[2]} - b[0], double{b[3]} - b[1]));
     }
     std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
     const double width = end_x_ - origin_x_, height = end_y_ - origin_y_;
@@ -51,14 +88,15 @@ BoxIndex::BoxIndex(std::vector<Item> items) {
     if (!griddable) {
         large_ = Tree([&] {
             std::vector<Tree::Item> all;
-            for (const Item& it : items) all.push_back({it.box, it.key, {}});
+            for (const Item& it : items) all.push_back(InTree(it));
+            for (const WideItem& it : wide) all.push_back(InTree(it));
             return all;
         }());
         return;
     }
     columns_ = static_cast<int64_t>(width / cell_) + 1;
     rows_ = static_cast<int64_t>(height / cell_) + 1;
-    Place(std::move(items));
+    Place(std::move(items), std::move(wide));
 }
 
 size_t BoxIndex::CellOf(double x, double y) const {
@@ -67,7 +105,7 @@ size_t BoxIndex::CellOf(double x, double y) const {
     return static_cast<size_t>(row * columns_ + column);
 }
 
-void BoxIndex::Place(std::vector<Item> items) {
+void BoxIndex::Place(std::vector<Item> items, std::vector<WideItem> wide) {
     struct Span {
         int64_t c0, r0, c1, r1;
     };
@@ -82,7 +120,8 @@ void BoxIndex::Place(std::vector<Item> items) {
         const Span s = span_of(it);
         return (s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) <= kMostCellsOfABox;
     });
-    for (auto it = small_end; it != items.end(); ++it) large.push_back({it->box, it->key, {}});
+    for (auto it = small_end; it != items.end(); ++it) large.push_back(InTree(*it));
+    for (const WideItem& it : wide) large.push_back(InTree(it));
     items.erase(small_end, items.end());
     large_ = Tree(std::move(large));
 

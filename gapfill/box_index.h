@@ -7,6 +7,11 @@
 // column between those of lo and hi, since subtracting the grid's origin and dividing by the
 // cell size are monotone in floating point; and the tree skips a node only when every box in it
 // begins after the point or ends before it along one axis.
+//
+// The grid keeps its boxes in single precision, rounded outward, to hold millions of them in
+// little memory: a kept box holds all of the box it was made from, so it can only add a
+// candidate, never lose one; the caller's own test decides. A box beyond the range of single
+// precision is kept as it is, in the tree.
 #pragma once
 
 #include <array>
@@ -21,12 +26,26 @@ namespace g513 {
 
 class BoxIndex {
   public:
+    // A box as given: lo x, lo y, hi x, hi y; finite.
+    using Box = std::array<double, 4>;
+
+    // A box as the grid keeps it.
     struct Item {
-        std::array<double, 4> box;  // lo x, lo y, hi x, hi y; finite
+        std::array<float, 4> box;  // lo x, lo y, hi x, hi y; finite
         uint64_t key;
     };
 
-    explicit BoxIndex(std::vector<Item> items);
+    // A box that single precision cannot hold.
+    struct WideItem {
+        Box box;
+        uint64_t key;
+    };
+
+    // Adds the box to `items`, or to `wide` when single precision cannot hold it.
+    static void Add(const Box& box, uint64_t key, std::vector<Item>& items,
+                    std::vector<WideItem>& wide);
+
+    BoxIndex(std::vector<Item> items, std::vector<WideItem> wide);
 
     // The order in which to ask about the points: cell by cell, so that consecutive questions
     // read the same cells and boxes, which a question in the points' own order would read from
@@ -67,7 +86,8 @@ class BoxIndex {
     // boxes begin and end.
     using Tree = KdTree<4>;
 
-    static bool Holds(const std::array<double, 4>& b, double x, double y) {
+    template <class T>
+    static bool Holds(const std::array<T, 4>& b, double x, double y) {
         return b[0] <= x && b[1] <= y && b[2] >= x && b[3] >= y;
     }
 
@@ -105,7 +125,7 @@ class BoxIndex {
     size_t CellCount() const { return cell_start_.empty() ? 0 : cell_start_.size() - 1; }
     // Only for points within the grid's box: column and row then lie within the grid.
     size_t CellOf(double x, double y) const;
-    void Place(std::vector<Item> items);
+    void Place(std::vector<Item> items, std::vector<WideItem> wide);
 
     double origin_x_ = 0, origin_y_ = 0, end_x_ = 0, end_y_ = 0, cell_ = 1;
     int64_t columns_ = 0, rows_ = 0;

@@ -248,12 +248,13 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
 
 BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
     std::vector<BoxIndex::Item> items;
+    std::vector<BoxIndex::WideItem> wide;
     platform::ReserveInHugePages(items, elements);
     rule.ForEachElement([&](uint64_t key) {
-        std::array<double, 4> box;
-        if (rule.Box(key, box)) items.push_back({box, key});
+        BoxIndex::Box box;
+        if (rule.Box(key, box)) BoxIndex::Add(box, key, items, wide);
     });
-    return BoxIndex(std::move(items));
+    return BoxIndex(std::move(items), std::move(wide));
 }
 
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
