@@ -97,6 +97,7 @@ bench: build windows  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/gapfill_bench
 	$(BUILD)/bench/open_ends_bench
 	$(BUILD)/bench/whole_run_bench
+	$(BUILD)/bench/whole_run_bench --sizes 1000000 --forms full --kinds lines --max 2.7
 	$(BUILD)/bench/gapfill_worst_bench
 	bench/wine_ratio.sh $(BUILD) $(WINDOWS_BUILD)
 

@@ -5,11 +5,15 @@
 // that `--stats` reports, the reading and writing rates (of the file's and the response's bytes),
 // the wall time of the whole process, and its peak resident memory (ru_maxrss of the finished
 // child) with its ratio to the file's size. The responses of one drawing in the four encodings
-// must hold the same text; a difference is reported. `--kinds lines` draws lines alone (the
-// drawing of 1,000,000 lines with full-precision numbers is the reference of the whole-run goals).
+// must hold the same text; a difference is reported. `--kinds lines` draws lines alone, and
+// `--max TEXT` passes the longest gap on to gapfill (default: gapfill's own). The reference of
+// the whole-run goals is the drawing of 1,000,000 lines with full-precision numbers filled up to
+// 2.7, where about 410,000 segments make a response of 28 MB:
 //
-//   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--kinds mixed|lines] [--runs N]
-//                   [--gapfill PATH]
+//   whole_run_bench --sizes 1000000 --forms full --kinds lines --max 2.7
+//
+//   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--kinds mixed|lines] [--max TEXT]
+//                   [--runs N] [--gapfill PATH]
 //
 // Each run starts from a fresh process, so it pays for every page it touches, unlike the
 // in-process benchmarks, whose later runs reuse memory that the first one faulted in.
@@ -43,6 +47,7 @@ struct Settings {
     std::vector<long> sizes = {100000, 1000000};
     std::vector<Numbers> forms = {Numbers::compact, Numbers::full};
     bool lines_only = false;
+    std::string longest_gap;  // empty: gapfill's default
     int runs = 5;
     std::string gapfill = G513_GAPFILL_PATH;
 };
@@ -68,6 +73,8 @@ Settings Parse(int argc, char** argv) {
             }
         } else if (key == "--kinds") {
             s.lines_only = value == "lines";
+        } else if (key == "--max") {
+            s.longest_gap = value;
         } else if (key == "--runs") {
             s.runs = std::max(1, std::atoi(value.c_str()));
         } else if (key == "--gapfill") {
@@ -101,10 +108,10 @@ std::string DrawingText(long size, Numbers form, bool lines_only) {
 using Figures = std::map<std::string, double>;
 
 // The --run mode: started afresh from the benchmark so that its own memory is small, it runs
-// `gapfill --stats --quiet --output OUT FILE` and prints the run's figures as `name: value`
+// `gapfill --stats --quiet [--max LONGEST] --output OUT FILE` and prints the run's figures as `name: value`
 // lines: those of --stats, `wall_ms` and `peak_kib`. A child inherits the peak of the process it
 // was forked from, which is why the large benchmark does not start gapfill itself.
-int RunOnce(const char* gapfill, const char* file, const char* out) {
+int RunOnce(const char* gapfill, const char* file, const char* out, const char* longest) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -112,8 +119,13 @@ int RunOnce(const char* gapfill, const char* file, const char* out) {
         dup2(1, 2);  // --stats writes to standard error
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 1);
-        execl(gapfill, gapfill, "--stats", "--quiet", "--output", out, file,
-              static_cast<char*>(nullptr));
+        if (longest) {
+            execl(gapfill, gapfill, "--stats", "--quiet", "--max", longest, "--output", out, file,
+                  static_cast<char*>(nullptr));
+        } else {
+            execl(gapfill, gapfill, "--stats", "--quiet", "--output", out, file,
+                  static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     if (pid < 0) return 1;
@@ -130,7 +142,8 @@ int RunOnce(const char* gapfill, const char* file, const char* out) {
 Figures RunGapfill(const char* self, const Settings& s, const std::string& file,
                    const std::string& out) {
     const std::string command =
-        std::string("'") + self + "' --run '" + s.gapfill + "' '" + file + "' '" + out + "'";
+        std::string("'") + self + "' --run '" + s.gapfill + "' '" + file + "' '" + out + "'" +
+        (s.longest_gap.empty() ? "" : " '" + s.longest_gap + "'");
     Figures figures;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return figures;
@@ -161,7 +174,9 @@ constexpr TextEncoding kEncodings[] = {TextEncoding::ansi, TextEncoding::utf8_bo
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) return RunOnce(argv[2], argv[3], argv[4]);
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--run") == 0) {
+        return RunOnce(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+    }
     const Settings s = Parse(argc, argv);
     const g513::bench::ScratchFolder folder("g513_whole_run_bench");
     const std::string file = folder.File("JWC_TEMP.TXT");
