@@ -112,6 +112,17 @@ class TouchRule {
                 ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
 
+    // The questions come cell by cell, so their ends lie anywhere in the tables; reading an
+    // end's element ahead of time hides most of the wait for it.
+    void PrefetchEnd(size_t e) const {
+        const size_t lines = JG_.EntLine.size();
+        if (e < 2 * lines) {
+            platform::PrefetchForReading(&JG_.EntLine[e / 2]);
+        } else {
+            platform::PrefetchForReading(&open_arcs_[(e - 2 * lines) / 2]);
+        }
+    }
+
     // Every element, in the order line, circle, arc, segment.
     template <class Visit>
     void ForEachElement(Visit&& visit) const {
@@ -259,6 +270,9 @@ BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
 
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
+// How far ahead of the question at hand its end's element is asked for: about one wait for
+// memory's worth of questions.
+constexpr size_t kEndsAhead = 16;
 
 // A flag for every end, set when it is open. The index and the order of the questions are
 // freed on return, before the open ends are collected: together they would be the largest
@@ -274,6 +288,7 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, size_t elements, ProgressM
     ParallelChunks(
         WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
+                if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
                 const EndPoint p = rule.EndAt(order[i]);
                 if (!Finite({p.where.x, p.where.y})) continue;
                 open[order[i]] = !boxes.AnyHolding(
