@@ -127,8 +127,21 @@ void CandidateIndex::Reserve(CandidateList& sl, size_t entries) {
 
 void CandidateIndex::Prefetch(double x1, double y1, double x2, double y2) const {
     if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
-    const uint64_t h = PrimaryHash(x1, y1, x2, y2);
-    platform::PrefetchForReading(&heads_[h & (heads_.size() - 1)]);
+    const uint64_t mask = heads_.size() - 1;
+    platform::PrefetchForReading(&heads_[PrimaryHash(x1, y1, x2, y2) & mask]);
+    platform::PrefetchForReading(&heads_[PrimaryHash(x2, y2, x1, y1) & mask]);
+}
+
+void CandidateIndex::PrefetchEntries(const CandidateList& sl, double x1, double y1, double x2,
+                                     double y2) const {
+    if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
+    const uint64_t mask = heads_.size() - 1;
+    for (const uint64_t h : {PrimaryHash(x1, y1, x2, y2), PrimaryHash(x2, y2, x1, y1)}) {
+        const int32_t e = heads_[h & mask];
+        if (e < 0) continue;
+        platform::PrefetchForReading(&sl[e]);
+        platform::PrefetchForReading(&next_[e]);
+    }
 }
 
 bool CandidateIndex::AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2) {

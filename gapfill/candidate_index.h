@@ -25,6 +25,10 @@ class CandidateIndex {
     // Asks for the part of the hash that adding this segment reads first to be brought into
     // the cache; a hint for segments added soon after, with no effect on the result.
     void Prefetch(double x1, double y1, double x2, double y2) const;
+    // The same for the entries at the head of those buckets, which the test reads next: best
+    // asked for once the buckets themselves have arrived.
+    void PrefetchEntries(const CandidateList& sl, double x1, double y1, double x2,
+                         double y2) const;
 
   private:
     bool Holds(const CandidateList& sl, double x1, double y1, double x2, double y2) const;

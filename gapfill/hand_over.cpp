@@ -22,6 +22,10 @@ void Candidates::Expect(double x1, double y1, double x2, double y2) const {
     if (index_) index_->Prefetch(x1, y1, x2, y2);
 }
 
+void Candidates::ExpectAgain(double x1, double y1, double x2, double y2) const {
+    if (index_) index_->PrefetchEntries(list_, x1, y1, x2, y2);
+}
+
 bool HandOverEnds(const EndTargets& targets, size_t first_end, const EndPoints& from,
                   Candidates& candidates) {
     bool handed = false;
@@ -41,21 +45,25 @@ namespace {
 // The lines are handed over in the table's order, but an indexed search found their targets in
 // its own order, and the candidates' hashes fall anywhere: the memory that later lines' hand-overs
 // read is asked for some lines ahead, first the targets, then (once those have arrived) the
-// candidate list's buckets.
+// candidate list's buckets, then the entries those buckets begin with.
 void PrefetchLineHandOver(const EndTargets& targets, std::span<const TEntLine> lines, size_t line,
                           const Candidates& candidates) {
-    constexpr size_t kBucketsAhead = 8, kTargetsAhead = 16;
+    constexpr size_t kEntriesAhead = 4, kBucketsAhead = 8, kTargetsAhead = 16;
     targets.Prefetch(EndTargets::LineEnd(line + kTargetsAhead, 0));
     targets.Prefetch(EndTargets::LineEnd(line + kTargetsAhead, 1));
-    if (line + kBucketsAhead >= lines.size()) return;
-    const TEntLine& l = lines[line + kBucketsAhead];
-    const size_t first_end = EndTargets::LineEnd(line + kBucketsAhead, 0);
-    if (const std::array<double, 2>* t = targets.At(first_end)) {
-        candidates.Expect(l.x1, l.y1, (*t)[0], (*t)[1]);
-    }
-    if (const std::array<double, 2>* t = targets.At(first_end + 1)) {
-        candidates.Expect(l.x2, l.y2, (*t)[0], (*t)[1]);
-    }
+    auto expect = [&](size_t ahead, auto&& hint) {
+        if (line + ahead >= lines.size()) return;
+        const TEntLine& l = lines[line + ahead];
+        const size_t first_end = EndTargets::LineEnd(line + ahead, 0);
+        if (const std::array<double, 2>* t = targets.At(first_end)) hint(l.x1, l.y1, *t);
+        if (const std::array<double, 2>* t = targets.At(first_end + 1)) hint(l.x2, l.y2, *t);
+    };
+    expect(kBucketsAhead, [&](double x, double y, const std::array<double, 2>& t) {
+        candidates.Expect(x, y, t[0], t[1]);
+    });
+    expect(kEntriesAhead, [&](double x, double y, const std::array<double, 2>& t) {
+        candidates.ExpectAgain(x, y, t[0], t[1]);
+    });
 }
 
 }  // namespace

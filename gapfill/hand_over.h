@@ -29,6 +29,8 @@ class Candidates {
     bool Add(double x1, double y1, double x2, double y2);
     // A hint that the segment is added soon, with no effect on the result.
     void Expect(double x1, double y1, double x2, double y2) const;
+    // The next hint for the same segment, once the first has had time to arrive.
+    void ExpectAgain(double x1, double y1, double x2, double y2) const;
 
   private:
     CandidateList& list_;
