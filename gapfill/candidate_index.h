@@ -27,8 +27,7 @@ class CandidateIndex {
     void Prefetch(double x1, double y1, double x2, double y2) const;
     // The same for the entries at the head of those buckets, which the test reads next: best
     // asked for once the buckets themselves have arrived.
-    void PrefetchEntries(const CandidateList& sl, double x1, double y1, double x2,
-                         double y2) const;
+    void PrefetchEntries(const CandidateList& sl, double x1, double y1, double x2, double y2) const;
 
   private:
     bool Holds(const CandidateList& sl, double x1, double y1, double x2, double y2) const;
