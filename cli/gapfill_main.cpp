@@ -195,18 +195,26 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         return kExitRefused;
     }
 
-    // The ends still open are looked for only for the picture and the figures.
-    const bool check_ends = options.stats || !options.svg.empty();
+    // The ends still open are looked for only for the picture and the figures, and listed only
+    // for the picture.
+    const bool draw = !options.svg.empty();
+    const bool check_ends = options.stats || draw;
     CandidateList sl, written;
     PassReport report;
     std::vector<OpenEnd> open_ends;
+    int32_t open_count = 0;
     if (!WithinMemory(say, "search", options.file, [&] {
             report =
                 BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
                                      options.algorithm, check_ends ? &written : nullptr, progress);
             // The response holds the segments now; the candidates are not needed any more.
             CandidateList().swap(sl);
-            if (check_ends) open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
+            if (draw) {
+                open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
+                open_count = static_cast<int32_t>(open_ends.size());
+            } else if (check_ends) {
+                open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds.ll1, progress));
+            }
         })) {
         return kExitFile;
     }
@@ -214,7 +222,7 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     const auto save_start = Clock::now();
     BeginPhase(progress, WorkPhase::writing, 0);
     std::string picture, encoded;
-    if (!options.svg.empty() && !WithinMemory(say, "draw", options.svg, [&] {
+    if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
                                  PictureTitle{options.file, options.min_text, options.max_text});
         })) {
@@ -222,7 +230,6 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     }
     // Only the count of the open ends is needed from here on: the lists are freed before the
     // response is encoded and saved, where they would make the largest footprint of a run.
-    const auto open_count = static_cast<int32_t>(open_ends.size());
     std::vector<OpenEnd>().swap(open_ends);
     CandidateList().swap(written);
     const std::string& response_path = options.output.empty() ? options.file : options.output;

@@ -123,6 +123,10 @@ class TouchRule {
         }
     }
 
+    size_t ElementCount() const {
+        return JG_.EntLine.size() + JG_.EntCirc.size() + JG_.EntArc.size() + segments_.size();
+    }
+
     // Every element, in the order line, circle, arc, segment.
     template <class Visit>
     void ForEachElement(Visit&& visit) const {
@@ -257,10 +261,10 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
     return result;
 }
 
-BoxIndex IndexBoxes(const TouchRule& rule, size_t elements) {
+BoxIndex IndexBoxes(const TouchRule& rule) {
     std::vector<BoxIndex::Item> items;
     std::vector<BoxIndex::WideItem> wide;
-    platform::ReserveInHugePages(items, elements);
+    platform::ReserveInHugePages(items, rule.ElementCount());
     rule.ForEachElement([&](uint64_t key) {
         BoxIndex::Box box;
         if (rule.Box(key, box)) BoxIndex::Add(box, key, items, wide);
@@ -277,9 +281,10 @@ constexpr size_t kEndsAhead = 16;
 // A flag for every end, set when it is open. The index and the order of the questions are
 // freed on return, before the open ends are collected: together they would be the largest
 // footprint of a run.
-std::vector<uint8_t> OpenFlags(const TouchRule& rule, size_t elements, ProgressMeter* progress) {
-    const BoxIndex boxes = IndexBoxes(rule, elements);
+std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
     const size_t ends = rule.EndCount();
+    BeginPhase(progress, WorkPhase::checking, ends);
+    const BoxIndex boxes = IndexBoxes(rule);
     const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
         const EndPoint p = rule.EndAt(e);
         return std::array<double, 2>{p.where.x, p.where.y};
@@ -304,10 +309,13 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, size_t elements, ProgressM
 std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
                                   ProgressMeter* progress) {
     const TouchRule rule(JG, segments, ll1);
-    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
-    const size_t elements =
-        JG.EntLine.size() + JG.EntCirc.size() + JG.EntArc.size() + segments.size();
-    return Collect(rule, OpenFlags(rule, elements, progress));
+    return Collect(rule, OpenFlags(rule, progress));
+}
+
+size_t CountOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                     ProgressMeter* progress) {
+    const std::vector<uint8_t> open = OpenFlags(TouchRule(JG, segments, ll1), progress);
+    return static_cast<size_t>(std::count(open.begin(), open.end(), 1));
 }
 
 std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,

@@ -38,6 +38,10 @@ struct OpenEnd {
 std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
                                   ProgressMeter* progress = nullptr);
 
+// How many ends FindOpenEnds lists, without listing them: a large drawing has millions.
+size_t CountOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                     ProgressMeter* progress = nullptr);
+
 // The same by testing every end against every element: the yardstick for FindOpenEnds.
 std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
                                        double ll1);

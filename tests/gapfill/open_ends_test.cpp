@@ -131,6 +131,7 @@ TEST(OpenEnds, WhatTouchesAnEndAndWhatDoesNot) {
         const Drawing& d = c.drawing;
         EXPECT_EQ(Names(FindOpenEnds(d.JG, d.segments, 0.5)), c.open) << c.what;
         EXPECT_EQ(Names(ReferenceOpenEnds(d.JG, d.segments, 0.5)), c.open) << c.what;
+        EXPECT_EQ(CountOpenEnds(d.JG, d.segments, 0.5), c.open.size()) << c.what;
     }
 }
 
@@ -191,6 +192,10 @@ std::string Difference(const TJGdata& drawing, double ll1, double ll2) {
     const std::vector<OpenEnd> slow = ReferenceOpenEnds(JG, written, ll1);
     std::ostringstream why;
     why.precision(17);
+    if (const size_t counted = CountOpenEnds(JG, written, ll1); counted != fast.size()) {
+        why << counted << " open ends counted vs " << fast.size() << " listed";
+        return why.str();
+    }
     if (fast.size() != slow.size()) {
         why << fast.size() << " open ends vs " << slow.size() << " by all pairs";
         return why.str();
