@@ -54,7 +54,7 @@ void SortIntoCells(std::vector<Item>& items, std::vector<Index>& cell_of,
     for (size_t b = 0; b <= bands; ++b) band_start[b] = start[std::min(b * width, cells)];
     cell_order_detail::SwapIntoBuckets(items, cell_of, band_start.data(), bands, next,
                                        [width](Index c) { return static_cast<size_t>(c) / width; });
-    // Once apart, each band is a stretch of its own: the bands are shared out among the threads.
+    // Each band is a stretch of its own now, so the bands are shared out among the threads.
     constexpr size_t kBandsPerChunk = 16;
     const int workers = WorkerCount(bands, kBandsPerChunk);
     std::vector<std::vector<Index>> nexts(static_cast<size_t>(workers));
