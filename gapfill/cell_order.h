@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "gapfill/parallel_chunks.h"
-
 namespace g513 {
 
 namespace cell_order_detail {
@@ -54,20 +52,13 @@ void SortIntoCells(std::vector<Item>& items, std::vector<Index>& cell_of,
     for (size_t b = 0; b <= bands; ++b) band_start[b] = start[std::min(b * width, cells)];
     cell_order_detail::SwapIntoBuckets(items, cell_of, band_start.data(), bands, next,
                                        [width](Index c) { return static_cast<size_t>(c) / width; });
-    // Each band is a stretch of its own now, so the bands are shared out among the threads.
-    constexpr size_t kBandsPerChunk = 16;
-    const int workers = WorkerCount(bands, kBandsPerChunk);
-    std::vector<std::vector<Index>> nexts(static_cast<size_t>(workers));
-    ParallelChunks(workers, bands, kBandsPerChunk, [&](int worker, size_t begin, size_t end) {
-        for (size_t b = begin; b < end; ++b) {
-            const size_t first_cell = b * width;
-            const size_t band_cells = std::min(width, cells - first_cell);
-            cell_order_detail::SwapIntoBuckets(
-                items, cell_of, start.data() + first_cell, band_cells,
-                nexts[static_cast<size_t>(worker)],
-                [first_cell](Index c) { return static_cast<size_t>(c) - first_cell; });
-        }
-    });
+    for (size_t b = 0; b < bands; ++b) {
+        const size_t first_cell = b * width;
+        const size_t band_cells = std::min(width, cells - first_cell);
+        cell_order_detail::SwapIntoBuckets(
+            items, cell_of, start.data() + first_cell, band_cells, next,
+            [first_cell](Index c) { return static_cast<size_t>(c) - first_cell; });
+    }
 }
 
 }  // namespace g513
