@@ -24,7 +24,4 @@ inline constexpr std::string_view kMsgNoSelection = "線分円弧データが選
 // Shown, with the file and the reason, when the response cannot be saved.
 inline constexpr std::string_view kMsgNotSaved = "結果を保存できませんでした";
 
-// The exchange file the host writes into the program's folder before starting it.
-inline constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
-
 }  // namespace g513::app

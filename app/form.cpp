@@ -20,9 +20,7 @@ constexpr const char* kNoMemoryToRead = "not enough memory to read it";
 }  // namespace
 
 TForm1::TForm1(DialogView& view, std::string own_path)
-    : view_(view),
-      own_path_(std::move(own_path)),
-      exchange_file_(FolderOf(own_path_) + std::string(kExchangeFileName)) {}
+    : view_(view), own_path_(std::move(own_path)), exchange_file_(ExchangeFileBeside(own_path_)) {}
 
 void TForm1::FormShow() {
     sl.clear();

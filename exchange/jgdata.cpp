@@ -119,4 +119,10 @@ void TJGdata::SetTextStyle(TEntText& t) const {
     t.fo = w_Font;
 }
 
+std::string ExchangeFileBeside(std::string_view program_path) {
+    const size_t slash = program_path.find_last_of("/\\");
+    const size_t folder = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(program_path.substr(0, folder)) + std::string(kExchangeFileName);
+}
+
 }  // namespace g513

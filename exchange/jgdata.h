@@ -25,6 +25,14 @@
 
 namespace g513 {
 
+// The exchange file the host writes into an external command's folder before starting it, and
+// reads back as the command's answer once it ends.
+inline constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
+
+// The exchange file of the program at `program_path` (as platform::OwnPath gives it): the one in
+// the program's own folder. Both '/' and '\\' end a folder.
+std::string ExchangeFileBeside(std::string_view program_path);
+
 // The tokens of one exchange-file line. The texts are views into the line itself when no
 // character had to be dropped from it, else into one scratch buffer that is reused from line to
 // line; either way splitting allocates nothing once the buffer has grown, and the tokens stay

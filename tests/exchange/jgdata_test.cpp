@@ -164,5 +164,19 @@ TEST(JGdata, CopyEntAttrCopiesAllSevenFields) {
     EXPECT_EQ(to.Attr, 17);
 }
 
+TEST(ExchangeFileBeside, IsTheExchangeFileInTheProgramsOwnFolder) {
+    struct Case {
+        std::string_view program, file;
+    };
+    const Case cases[] = {
+        {"/opt/cad/gapfill", "/opt/cad/JWC_TEMP.TXT"},
+        {"C:\\CAD\\ext\\g513.exe", "C:\\CAD\\ext\\JWC_TEMP.TXT"},
+        {"C:/CAD\\mixed/g513.exe", "C:/CAD\\mixed/JWC_TEMP.TXT"},
+        {"g513.exe", "JWC_TEMP.TXT"},
+        {"/g513", "/JWC_TEMP.TXT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExchangeFileBeside(c.program), c.file) << c.program;
+}
+
 }  // namespace
 }  // namespace g513

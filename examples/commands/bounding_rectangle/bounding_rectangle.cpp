@@ -72,8 +72,7 @@ Box SelectionBox(const g513::TJGdata& jg) {
 }  // namespace
 
 int main() {
-    const std::string own = g513::platform::OwnPath();
-    const std::string file = own.substr(0, own.find_last_of("/\\") + 1) + "JWC_TEMP.TXT";
+    const std::string file = g513::ExchangeFileBeside(g513::platform::OwnPath());
     g513::TJGdata jg;
     if (jg.OpenTempFile(file) != g513::platform::ReadResult::ok) {
         std::fprintf(stderr, "bounding_rectangle: cannot read %s\n", file.c_str());
