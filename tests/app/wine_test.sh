@@ -302,11 +302,11 @@ for dpi in 120 144 192; do
         expect_file "$folder" g513.dat "$bom"'120\r\n80\r\n0.5\r\n2\r\n'
         echo "wine_test: a remembered place at 144 DPI, in pixels at 96 DPI: ok"
 
-        # A place off every monitor (a monitor since detached) opens on the screen, in its
-        # nearest corner, and that place is remembered.
+        # A place off every monitor (left on a monitor since detached, top beyond any screen)
+        # opens on the screen, in its nearest corner, and that place is remembered.
         folder=$(new_case off-screen-144dpi)
         write_two_lines "$folder"
-        printf '%s5000\r\n-3000\r\n0.5\r\n2\r\n' "$bom" >"$folder/g513.dat"
+        printf '%s5000\r\n-2147483648\r\n0.5\r\n2\r\n' "$bom" >"$folder/g513.dat"
         start_program "$folder"
         probe off-screen 144
         read -r left top width height <<<"$(window_of off-screen)"
