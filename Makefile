@@ -59,14 +59,15 @@ windows:  ## cross-build build-windows/g513.exe, gapfill.exe and the example com
 		"-DCMAKE_EXE_LINKER_FLAGS=-static -s" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(WINDOWS_EXAMPLES)
 	cmake --build $(WINDOWS_EXAMPLES) --parallel $(JOBS)
 
-# Runs g513.exe under wine on a virtual display (the dialog's screenshot is kept in
-# $(BUILD)/test-windows/), then the cross-built test programs under wine, and gapfill.exe
-# against the Linux gapfill on the same drawings.
+# Runs g513.exe under wine on a virtual display, at 96, 120, 144 and 192 DPI (the dialog's
+# screenshots are kept in $(BUILD)/test-windows/), then the cross-built test programs under
+# wine, and gapfill.exe against the Linux gapfill on the same drawings.
 test-windows: windows  ## g513.exe, the cross-built tests and gapfill.exe against gapfill, under wine
-	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target $(WINDOWS_TESTS)
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target $(WINDOWS_TESTS) dialog_probe
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill make_drawing
-	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows
+	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows \
+		$(WINDOWS_BUILD)/tests/app/dialog_probe.exe
 	tests/cli/wine_suite.sh $(WINDOWS_BUILD) $(BUILD) $(BUILD)/test-windows/suite $(WINDOWS_TESTS)
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.

@@ -20,7 +20,9 @@ struct RunOutcome {
     std::string reason;   // why the exchange file could not be read or written
 };
 
-// Top-left corner of the dialog window on the screen, in pixels.
+// Top-left corner of the dialog window on the screen, in pixels at 100% scale (96 DPI): on a
+// denser screen, as the system maps the place for a program that knows nothing of density. These
+// are the units the settings file has always held.
 struct WindowPosition {
     int32_t left = 0;
     int32_t top = 0;
