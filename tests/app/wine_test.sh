@@ -5,6 +5,7 @@
 # box are kept in the output folder.
 #
 # Usage: tests/app/wine_test.sh PATH/TO/g513.exe OUTPUT_FOLDER
+# Sourced with the same arguments, it defines its helpers and the first case and runs nothing.
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -123,22 +124,29 @@ new_case() {
     echo "$folder"
 }
 
+# The first case, in folder $1 beside its g513.exe: OK with Enter fills the gap, and the bounds
+# and the position are saved.
+confirm_with_enter() {
+    write_two_lines "$1"
+    start_program "$1"
+    import -window root "$out/dialog.png"
+    xdotool type --delay 50 '0.1'
+    xdotool key Tab
+    xdotool type --delay 50 '1'
+    xdotool key Return
+    wait_for_end
+    expect_file "$1" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n'
+    expect_file "$1" g513.dat "$bom"'50\r\n50\r\n0.1\r\n1\r\n'
+    echo "wine_test: confirm with Enter: ok"
+}
+
+# Sourced (tests/package/windows_zip_test.sh), the script only lends its helpers.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+
 start_display
 prepare_prefix
 
-# OK with Enter: the gap is filled, the bounds and the position are saved.
-case1=$(new_case confirm)
-write_two_lines "$case1"
-start_program "$case1"
-import -window root "$out/dialog.png"
-xdotool type --delay 50 '0.1'
-xdotool key Tab
-xdotool type --delay 50 '1'
-xdotool key Return
-wait_for_end
-expect_file "$case1" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n'
-expect_file "$case1" g513.dat "$bom"'50\r\n50\r\n0.1\r\n1\r\n'
-echo "wine_test: confirm with Enter: ok"
+confirm_with_enter "$(new_case confirm)"
 
 # Cancel with Escape: the exchange file stays, the position comes from and goes to the settings.
 case2=$(new_case cancel)
