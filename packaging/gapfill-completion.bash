@@ -16,14 +16,13 @@ _gapfill_options() {
 _gapfill_files() {
     local prefix=$1 path extension
     shift
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -d -- "$prefix"))
-    for path in $(compgen -f -- "$prefix"); do
+    mapfile -t COMPREPLY < <(compgen -d -- "$prefix")
+    while IFS= read -r path; do
         [ -d "$path" ] && continue
         for extension in "${@:-${path##*.}}"; do
             [ "${path##*.}" = "$extension" ] && COMPREPLY+=("$path") && break
         done
-    done
+    done < <(compgen -f -- "$prefix")
     compopt -o filenames 2>/dev/null || true
 }
 
@@ -51,7 +50,7 @@ _gapfill() {
     while read -r option placeholder; do
         [ "$option" = "$prev" ] && [ -n "$placeholder" ] || continue
         case $placeholder in
-        *'|'*) COMPREPLY=($(compgen -W "${placeholder//|/ }" -- "$cur")) ;;
+        *'|'*) mapfile -t COMPREPLY < <(compgen -W "${placeholder//|/ }" -- "$cur") ;;
         PATH) _gapfill_files "$cur" ;;
         esac
         return 0
@@ -62,7 +61,7 @@ _gapfill() {
         [ "$word" = -- ] && ended=yes
     done
     if [ $ended = no ] && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(cut -d ' ' -f 1 <<<"$options")" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(cut -d ' ' -f 1 <<<"$options")" -- "$cur")
         return 0
     fi
     _gapfill_files "$cur" txt TXT dxf DXF

@@ -21,7 +21,8 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work/sub folder"
 cd "$work"
-touch plan.txt PLAN2.TXT part.dxf PART2.DXF picture.svg notes.md "with space.txt" ./-odd.txt
+touch plan.txt PLAN2.TXT part.dxf PART2.DXF picture.svg notes.md "with space.txt" ./-odd.txt \
+    "plan*.txt"
 
 # shellcheck source=../../packaging/gapfill-completion.bash
 source "$completion"
@@ -59,15 +60,16 @@ expect "" --min ""
 expect "" --max=
 expect "" --stats --nothing-like-this
 
-files="-odd.txt|PART2.DXF|PLAN2.TXT|part.dxf|plan.txt|sub folder|with space.txt"
+files="-odd.txt|PART2.DXF|PLAN2.TXT|part.dxf|plan*.txt|plan.txt|sub folder|with space.txt"
 expect "$files" ""
 expect "$files" --min 0.1 --max 2 ""
-expect "-odd.txt|PART2.DXF|PLAN2.TXT|notes.md|part.dxf|picture.svg|plan.txt|sub folder|with space.txt" \
+expect "-odd.txt|PART2.DXF|PLAN2.TXT|notes.md|part.dxf|picture.svg|plan*.txt|plan.txt|sub folder|with space.txt" \
     --output ""
 expect "picture.svg" --svg pic
 expect "sub folder" --stats su
 expect "-odd.txt" -- -
 expect "PART2.DXF|PLAN2.TXT" P
+expect "plan*.txt|plan.txt" plan
 
 [ $failures = 0 ] || exit 1
 echo "completion: options from gapfill --help, their values and FILE as expected"
