@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Short commands over the CMake build; see README.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize

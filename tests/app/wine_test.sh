@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the Windows program under wine on a virtual display: g513.exe is put in a
 # scratch folder beside an exchange file, the bounds are typed into the dialog, and the response
 # and the settings file are checked byte for byte. Screenshots of the dialog and of a message

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The package as a command's author uses it: installs BUILD into a fresh prefix (or takes the
 # package installed under PREFIX already, as the Debian package test does), builds against it
 # alone (CMake package and pkg-config) the example commands, the command of the README and one
