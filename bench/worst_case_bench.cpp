@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gap filling on the shapes that make a search's cost grow fastest
 // (bench/worst_case_drawing.h): for each shape the indexed search + filter at 20,000, 40,000 and
 // 80,000 elements, its growth per doubling, and the reference search + filter at the smallest size

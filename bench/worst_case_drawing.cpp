@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shapes that make a gap search's cost grow fastest; see worst_case_drawing.h. Their
 // sines and cosines come from the project's own kernels, so that they are the same drawings
 // on every platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawings of the shapes that make a gap search's cost grow fastest: many targets at exactly or
 // nearly the same distance from an end, coincident ends, identical elements, and curves whose
 // boxes all hold the end though few of them pass within the longest gap. The benchmark times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `gapfill` batch command: the checks of its outputs and bounds, reading, the pass, the
 // picture and the response, with the message and exit code of each way it can end.
 #include "cli/gapfill_main.h"

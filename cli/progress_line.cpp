@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line and the thread that keeps it up to date.
 #include "cli/progress_line.h"
 

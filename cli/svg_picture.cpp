@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of a gap-filling run as an SVG document.
 #include "cli/svg_picture.h"
 

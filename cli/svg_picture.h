@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of a gap-filling run for a drafter to check the drawing by: the selection thin and
 // grey, the ends still open ringed in blue, the new segments on top, thick and red (the short
 // ones ringed), fitted to the drawing with y upwards; below it a title block with the file, the

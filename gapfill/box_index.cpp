@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid and the tree of boxes.
 #include "gapfill/box_index.h"
 

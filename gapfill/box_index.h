@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Axis-aligned boxes, each with a key, indexed for the question "which boxes hold this point?"
 // asked once for every end of a drawing. Most boxes go into the cells of a uniform grid, each
 // into every cell it overlaps, so that a question reads one cell; the few boxes that would

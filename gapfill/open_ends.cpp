@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ends a run leaves open: one rule of touching, tested pair by pair, and an index of the
 // elements' boxes that picks the pairs worth testing.
 #include "gapfill/open_ends.h"

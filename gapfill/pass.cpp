@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gap-filling pass: header commands; the search of every end; the hand-over of the targets
 // to the candidate list in the literal order, with the progress captions and the count; the
 // containment filter; the line commands and the save.

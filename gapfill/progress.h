@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How far long work has got, for whoever shows it: the phase, and how much of the phase's total
 // is done. The work reports at coarse steps (a chunk of ends, a piece of the response), from any
 // thread, by adding to one counter; a display reads the meter from a thread of its own whenever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few operating-system services the program needs, behind one interface with a POSIX and a
 // Win32 implementation. Paths and texts are UTF-8; the Win32 side converts to wide strings.
 #pragma once

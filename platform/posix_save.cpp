@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving files on POSIX systems so that no failed or interrupted save leaves a target partly
 // written or gone: a regular target is written to a temporary file in its own folder, flushed,
 // given the old file's owner and permissions and renamed over it; a device, pipe or socket is

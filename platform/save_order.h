@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of a save of several files, the same on every system: every temporary file is
 // complete before anything reaches a target; then the devices and pipes are written; then the
 // temporary files are renamed over their targets, and should a rename fail, the targets renamed

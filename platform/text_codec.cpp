@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of whole text files by their byte-order mark and encoding of texts for writing.
 #include "platform/text_codec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of a whole text file by its byte-order mark, and encoding of a text for writing.
 // Inside the program every text is UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving files on Windows so that no failed or interrupted save leaves a target partly written
 // or gone: a file on disk is written to a temporary file in its own folder, flushed, given the
 // old file's attributes and moved over it; a device (NUL, COM1, a pipe under \\.\) is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `gapfill` command: its options and defaults, its messages and exit codes with nothing
 // written on failure, help and version, the response and the picture, and runs over the real
 // drawings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line of long `gapfill` runs: its bytes on a terminal for a given clock and meter
 // (when it appears, how often it is redrawn, how it is wiped), and a whole run with and
 // without a terminal.

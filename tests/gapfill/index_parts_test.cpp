@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the indexed search against brute force on random data made of ties: the target
 // trees and grids (points and curves) against offering every target, the hashed duplicate test
 // against the scan of the candidate list, the indexed containment filter against comparing every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ends a run leaves open: the rule on small drawings (what touches an end and what does
 // not, the boundary at the shortest gap), and the indexed finding against the all-pairs one on
 // generated drawings, drawings with unusable values and the real drawings, after real passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failing disks: every step of a save made to fail in turn, through the platform's write-fault
 // seam, over every kind of target a user can name, and the real failures a user can meet.
 // `gapfill` leaves every file exactly as it was (bytes, kind, permissions, owner) and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile exchange files: each has a defined outcome, and none may crash the reader or the pass
 // or make them hang (the test program runs under a time limit, see CMakeLists.txt). The big
 // inputs are generated here rather than kept as files.

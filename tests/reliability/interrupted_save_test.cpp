@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves ended by a signal: a user's Ctrl+C, a kill, a closed terminal or a file-size limit in the
 // middle of writing the response. The process ends with the signal as it would have anyway, but
 // its temporary file goes first and the exchange file stays whole. Each run is a child process,
