@@ -122,18 +122,24 @@ std::string ClosingLine(const GapfillOptions& options, int32_t written,
     return line;
 }
 
-void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double write_ms,
-                int32_t open_ends) {
+// The times of the phases of a run that the pass does not measure itself, in milliseconds.
+struct RunTimes {
+    double read = 0, open_ends = 0, picture = 0, write = 0;
+};
+
+void PrintStats(std::ostream& err, const PassReport& r, const RunTimes& t, int32_t open_ends) {
     err << "lines: " << r.lines << "\n"
         << "circles: " << r.circles << "\n"
         << "arcs: " << r.arcs << "\n"
         << "hits: " << r.hits << "\n"
         << "candidates: " << r.candidates << "\n"
         << "written: " << r.written << "\n"
-        << "read_ms: " << RealToFixedText(3, read_ms) << "\n"
+        << "read_ms: " << RealToFixedText(3, t.read) << "\n"
         << "search_ms: " << RealToFixedText(3, r.search_ms) << "\n"
         << "filter_ms: " << RealToFixedText(3, r.filter_ms) << "\n"
-        << "write_ms: " << RealToFixedText(3, write_ms) << "\n"
+        << "open_ends_ms: " << RealToFixedText(3, t.open_ends) << "\n"
+        << "picture_ms: " << RealToFixedText(3, t.picture) << "\n"
+        << "write_ms: " << RealToFixedText(3, t.write) << "\n"
         << "open_ends: " << open_ends << "\n";
 }
 
@@ -186,7 +192,8 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
               << platform::WhyUnreadable(options.file) << "\n";
         return kExitFile;
     }
-    const double read_ms = MillisecondsSince(read_start);
+    RunTimes times;
+    times.read = MillisecondsSince(read_start);
     if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
         say() << "gapfill: " << options.file
               << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
@@ -209,18 +216,19 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
                                      options.algorithm, check_ends ? &written : nullptr, progress);
             // The response holds the segments now; the candidates are not needed any more.
             CandidateList().swap(sl);
+            const auto check_start = Clock::now();
             if (draw) {
                 open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
                 open_count = static_cast<int32_t>(open_ends.size());
             } else if (check_ends) {
                 open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds.ll1, progress));
             }
+            if (check_ends) times.open_ends = MillisecondsSince(check_start);
         })) {
         return kExitFile;
     }
 
-    const auto save_start = Clock::now();
-    BeginPhase(progress, WorkPhase::writing, 0);
+    const auto picture_start = Clock::now();
     std::string picture, encoded;
     if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
@@ -228,6 +236,9 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         })) {
         return kExitFile;
     }
+    times.picture = MillisecondsSince(picture_start);
+    const auto save_start = Clock::now();
+    BeginPhase(progress, WorkPhase::writing, 0);
     // Only the count of the open ends is needed from here on: the lists are freed before the
     // response is encoded and saved, where they would make the largest footprint of a run.
     std::vector<OpenEnd>().swap(open_ends);
@@ -241,9 +252,9 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         return kExitFile;
     }
     if (!saved) return kExitFile;
-    const double write_ms = report.write_ms + MillisecondsSince(save_start);
+    times.write = report.write_ms + MillisecondsSince(save_start);
 
-    if (options.stats) PrintStats(say(), report, read_ms, write_ms, open_count);
+    if (options.stats) PrintStats(say(), report, times, open_count);
     if (!options.quiet) {
         say() << ClosingLine(options, report.written,
                              check_ends ? std::optional(open_count) : std::nullopt)

@@ -1,16 +1,22 @@
-// The ends a run leaves open: one rule of touching, tested pair by pair, and an index of the
-// elements' boxes that picks the pairs worth testing.
+// The ends a run leaves open: one rule of touching, tested pair by pair, and an index that picks
+// the pairs worth testing: a grid of the elements' boxes for an ordinary drawing, and a tree of
+// their boxes and rings for what crowds the grid or spans it. Copies of one element are indexed
+// once.
 #include "gapfill/open_ends.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <utility>
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/box_index.h"
 #include "gapfill/end_target.h"
 #include "gapfill/parallel_chunks.h"
+#include "gapfill/ring_box_tree.h"
 #include "geometry/curve_distance.h"
 #include "geometry/plane.h"
 #include "geometry/tolerances.h"
@@ -187,6 +193,66 @@ class TouchRule {
         return false;
     }
 
+    // A ring about a centre that holds every point the element could touch, widened as its box
+    // is; for an element that has a box.
+    Ring RingOf(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return SegmentRing(l.x1, l.y1, l.x2, l.y2);
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                const double r = std::fabs(c.cr);
+                return CentredRing(c.cx, c.cy, r, r);
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                const ArcShape& shape = arcs_[i];
+                if (shape.collapsed) return CentredRing(a.cx, a.cy, 0, 0);
+                const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
+                return CentredRing(a.cx, a.cy, std::min(major, minor), std::max(major, minor));
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return SegmentRing(s.x1, s.y1, s.x2, s.y2);
+            }
+        }
+        return {0, 0, 0, std::numeric_limits<double>::infinity()};
+    }
+
+    // What the rule reads of the element: elements with the same shape touch the same ends,
+    // except their own. A line and a new segment between the same points are one shape.
+    std::array<uint64_t, 8> Identity(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        auto bits = [](uint64_t kind, std::initializer_list<double> values) {
+            std::array<uint64_t, 8> shape{kind};
+            size_t k = 1;
+            for (const double v : values) shape[k++] = std::bit_cast<uint64_t>(v);
+            return shape;
+        };
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return bits(0, {l.x1, l.y1, l.x2, l.y2});
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                return bits(1, {c.cx, c.cy, c.cr});
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                return bits(2, {a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return bits(0, {s.x1, s.y1, s.x2, s.y2});
+            }
+        }
+        return {};
+    }
+
   private:
     struct ArcEnds {
         int32_t index;
@@ -234,6 +300,20 @@ class TouchRule {
         return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
     }
 
+    // Every point of a segment lies within half its length of its middle.
+    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
+        const double half = Distance(x1, y1, x2, y2) / 2;
+        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
+                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    }
+
+    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
+    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
+        const double grow =
+            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
+        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
+    }
+
     // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
     // the magnitude of the centre and `size`.
     bool CentredBox(double cx, double cy, double hx, double hy, double size,
@@ -261,6 +341,28 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
     return result;
 }
 
+// The elements the grid handed back, each shape once: the copies of one element sorted
+// together, the first standing for them all and the second, where there is one, for the first
+// itself.
+RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
+    std::sort(keys.begin(), keys.end(), [&](uint64_t a, uint64_t b) {
+        return std::pair(rule.Identity(a), a) < std::pair(rule.Identity(b), b);
+    });
+    std::vector<RingBoxTree::Item> items;
+    for (size_t i = 0; i < keys.size();) {
+        const std::array<uint64_t, 8> shape = rule.Identity(keys[i]);
+        size_t end = i + 1;
+        while (end < keys.size() && rule.Identity(keys[end]) == shape) ++end;
+        RingBoxTree::Item it{
+            {}, rule.RingOf(keys[i]), keys[i], end > i + 1 ? keys[i + 1] : keys[i]};
+        rule.Box(keys[i], it.box);
+        items.push_back(it);
+        i = end;
+    }
+    std::vector<uint64_t>().swap(keys);
+    return RingBoxTree(std::move(items));
+}
+
 BoxIndex IndexBoxes(const TouchRule& rule) {
     std::vector<BoxIndex::Item> items;
     std::vector<BoxIndex::WideItem> wide;
@@ -284,23 +386,28 @@ constexpr size_t kEndsAhead = 16;
 std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
     const size_t ends = rule.EndCount();
     BeginPhase(progress, WorkPhase::checking, ends);
-    const BoxIndex boxes = IndexBoxes(rule);
+    BoxIndex boxes = IndexBoxes(rule);
+    const RingBoxTree rest = IndexRest(rule, boxes.TakeUngridded());
     const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
         const EndPoint p = rule.EndAt(e);
         return std::array<double, 2>{p.where.x, p.where.y};
     });
     std::vector<uint8_t> open(ends, 0);
-    ParallelChunks(
-        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
-                const EndPoint p = rule.EndAt(order[i]);
-                if (!Finite({p.where.x, p.where.y})) continue;
-                open[order[i]] = !boxes.AnyHolding(
-                    p.where.x, p.where.y, [&](uint64_t key) { return rule.Touches(key, p); });
-            }
-            Advance(progress, end - begin);
-        });
+    ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       for (size_t i = begin; i < end; ++i) {
+                           if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
+                           const EndPoint p = rule.EndAt(order[i]);
+                           if (!Finite({p.where.x, p.where.y})) continue;
+                           const double x = p.where.x, y = p.where.y;
+                           open[order[i]] = !boxes.AnyHolding(x, y, [&](uint64_t key) {
+                               return rule.Touches(key, p);
+                           }) && !rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
+                               return rule.Touches(key == p.own ? other : key, p);
+                           });
+                       }
+                       Advance(progress, end - begin);
+                   });
     return open;
 }
 
