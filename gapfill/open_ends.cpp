@@ -15,6 +15,7 @@
 #include "gapfill/arc_sweep.h"
 #include "gapfill/box_index.h"
 #include "gapfill/end_target.h"
+#include "gapfill/hash_mix.h"
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/ring_box_tree.h"
 #include "geometry/curve_distance.h"
@@ -341,25 +342,49 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
     return result;
 }
 
-// The elements the grid handed back, each shape once: the copies of one element sorted
-// together, the first standing for them all and the second, where there is one, for the first
-// itself.
+// The elements the grid handed back, each shape once: the copies of one element together, the
+// first standing for them all and the second, where there is one, for the first itself. They are
+// sorted by a hash of their shape, and where hashes agree, by the shape itself.
 RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
-    std::sort(keys.begin(), keys.end(), [&](uint64_t a, uint64_t b) {
-        return std::pair(rule.Identity(a), a) < std::pair(rule.Identity(b), b);
-    });
+    using Shape = std::array<uint64_t, 8>;
+    auto hash = [](const Shape& shape) {
+        uint64_t h = 0;
+        for (const uint64_t v : shape) h = HashMix(h, v);
+        return h;
+    };
+    std::vector<std::pair<uint64_t, uint64_t>> hashed;  // hash, key
+    hashed.reserve(keys.size());
+    for (const uint64_t key : keys) hashed.emplace_back(hash(rule.Identity(key)), key);
+    std::vector<uint64_t>().swap(keys);
+    std::sort(hashed.begin(), hashed.end());
     std::vector<RingBoxTree::Item> items;
-    for (size_t i = 0; i < keys.size();) {
-        const std::array<uint64_t, 8> shape = rule.Identity(keys[i]);
+    items.reserve(hashed.size());
+    auto add = [&](uint64_t key, uint64_t other) {
+        std::array<double, 4> box{};
+        rule.Box(key, box);
+        items.push_back(RingBoxTree::MakeItem(box, rule.RingOf(key), key, other));
+    };
+    for (size_t i = 0; i < hashed.size();) {
         size_t end = i + 1;
-        while (end < keys.size() && rule.Identity(keys[end]) == shape) ++end;
-        RingBoxTree::Item it{
-            {}, rule.RingOf(keys[i]), keys[i], end > i + 1 ? keys[i + 1] : keys[i]};
-        rule.Box(keys[i], it.box);
-        items.push_back(it);
+        while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
+        if (end == i + 1) {
+            add(hashed[i].second, hashed[i].second);
+            ++i;
+            continue;
+        }
+        // Shapes that only share their hash are told apart here.
+        std::vector<std::pair<Shape, uint64_t>> run;
+        for (size_t k = i; k < end; ++k)
+            run.emplace_back(rule.Identity(hashed[k].second), hashed[k].second);
+        std::sort(run.begin(), run.end());
+        for (size_t k = 0; k < run.size();) {
+            size_t same = k + 1;
+            while (same < run.size() && run[same].first == run[k].first) ++same;
+            add(run[k].second, same > k + 1 ? run[k + 1].second : run[k].second);
+            k = same;
+        }
         i = end;
     }
-    std::vector<uint64_t>().swap(keys);
     return RingBoxTree(std::move(items));
 }
 

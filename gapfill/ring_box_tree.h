@@ -16,6 +16,7 @@
 // narrowed by kPruneSlack, far more than that error.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -38,14 +39,21 @@ class RingBoxTree {
   public:
     using Box = std::array<double, 4>;  // lo x, lo y, hi x, hi y
 
-    struct Item {
-        Box box;
+  private:
+    struct Extra {
         Ring ring;
-        uint64_t key;
-        // Another element of the very same shape as `key`, or `key` itself when there is
+        // Another element of the very same shape as the key, or the key itself when there is
         // none: the copies of one element stand for each other, except to themselves.
         uint64_t other;
     };
+    using Tree = KdTree<4, Extra>;
+
+  public:
+    // An element: its box (lo x, lo y, hi x, hi y), its key, its ring and the other key.
+    using Item = Tree::Item;
+    static Item MakeItem(const Box& box, const Ring& ring, uint64_t key, uint64_t other) {
+        return {box, key, {ring, other}};
+    }
 
     explicit RingBoxTree(std::vector<Item> items);
 
@@ -91,28 +99,26 @@ class RingBoxTree {
 
   private:
     // A node's rings: the box of their centres and the least inner and greatest outer radius.
-    // An item's is the box of one point.
     struct NodeRing {
         double lo_x, lo_y, hi_x, hi_y;
         double inner, outer;
     };
 
-    struct Extra {
-        NodeRing ring;
-        uint64_t other;
-    };
-    using Tree = KdTree<4, Extra>;
-
     static double Area(const Tree::Node& node) {
         return (node.hi[2] - node.lo[0]) * (node.hi[3] - node.lo[1]);
     }
 
+    static bool Outside(const Ring& r, double x, double y) {
+        const double d = Norm(x - r.cx, y - r.cy);
+        return d > r.outer * (1 + kPruneSlack) || d < r.inner * (1 - kPruneSlack);
+    }
+
     static bool Outside(const NodeRing& r, double x, double y) {
-        const double near_x = std::fmax(std::fmax(r.lo_x - x, x - r.hi_x), 0);
-        const double near_y = std::fmax(std::fmax(r.lo_y - y, y - r.hi_y), 0);
+        const double near_x = std::max({r.lo_x - x, x - r.hi_x, 0.0});
+        const double near_y = std::max({r.lo_y - y, y - r.hi_y, 0.0});
         if (Norm(near_x, near_y) > r.outer * (1 + kPruneSlack)) return true;
-        const double far_x = std::fmax(std::fabs(x - r.lo_x), std::fabs(x - r.hi_x));
-        const double far_y = std::fmax(std::fabs(y - r.lo_y), std::fabs(y - r.hi_y));
+        const double far_x = std::max(std::fabs(x - r.lo_x), std::fabs(x - r.hi_x));
+        const double far_y = std::max(std::fabs(y - r.lo_y), std::fabs(y - r.hi_y));
         return Norm(far_x, far_y) < r.inner * (1 - kPruneSlack);
     }
 
