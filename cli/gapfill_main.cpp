@@ -232,7 +232,8 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     std::string picture, encoded;
     if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
-                                 PictureTitle{options.file, options.min_text, options.max_text});
+                                 PictureTitle{options.file, options.min_text, options.max_text, {}},
+                                 progress);
         })) {
         return kExitFile;
     }
