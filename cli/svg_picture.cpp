@@ -84,8 +84,8 @@ class Frame {
         const double half_h = max_y_ / 2 - min_y_ / 2;
         const double half = std::max(half_w, half_h);
         scale_ = half > 0 ? std::min(kLongSide / 2 / half, 1e300) : 1;
-        drawing_width_ = 2 * half_w * scale_;
-        drawing_height_ = 2 * half_h * scale_;
+        drawing_width_ = half_w * scale_ * 2;
+        drawing_height_ = half_h * scale_ * 2;
         width_ = std::ceil(std::max(drawing_width_ + 2 * kMargin, least_width));
     }
 
