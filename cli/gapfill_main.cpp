@@ -84,6 +84,18 @@ bool OutputsAreDistinct(const GapfillOptions& options, std::ostream& err) {
     return true;
 }
 
+// A file the user may not write is not replaced behind the user's back, though the folder
+// would allow it: refused before anything is read.
+bool TargetsAreWritable(const GapfillOptions& options, std::ostream& err) {
+    for (const std::string& target :
+         {options.output.empty() ? options.file : options.output, options.svg}) {
+        if (target.empty() || platform::MayWrite(target)) continue;
+        err << "gapfill: " << target << " is read-only; nothing was changed\n";
+        return false;
+    }
+    return true;
+}
+
 std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check) {
     const bool min = AgainstMinimum(check.verdict);
     const std::string option = min ? "--min" : "--max";
@@ -272,6 +284,7 @@ int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings
         err << "gapfill: " << BoundRefusal(options, bounds) << "\n";
         return kExitRefused;
     }
+    if (!TargetsAreWritable(options, err)) return kExitFile;
     ProgressMeter meter;
     std::optional<ProgressDisplay> display;
     if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);

@@ -617,6 +617,12 @@ bool WritesStraightThrough(std::string_view name) {
            !S_ISDIR(st.st_mode);
 }
 
+bool MayWrite(std::string_view name) {
+    const std::string path = SystemPath(name);
+    if (path.empty()) return true;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
     const std::optional<FileKey> ka = KeyOf(a);
     const std::optional<FileKey> kb = KeyOf(b);
