@@ -2,11 +2,13 @@
 // picture and the response, with the message and exit code of each way it can end.
 #include "cli/gapfill_main.h"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/gapfill_options.h"
 #include "cli/progress_line.h"
@@ -85,26 +87,52 @@ bool OutputsAreDistinct(const GapfillOptions& options, std::ostream& err) {
 }
 
 // A file the user may not write is not replaced behind the user's back, though the folder
-// would allow it: refused before anything is read.
-bool TargetsAreWritable(const GapfillOptions& options, std::ostream& err) {
+// would allow it: refused once FILE has been read, before the pass.
+bool TargetsAreWritable(const GapfillOptions& options, const Messages& say) {
     for (const std::string& target :
          {options.output.empty() ? options.file : options.output, options.svg}) {
         if (target.empty() || platform::MayWrite(target)) continue;
-        err << "gapfill: " << target << " is read-only; nothing was changed\n";
+        say() << "gapfill: " << target << " is read-only; nothing was changed\n";
         return false;
     }
     return true;
 }
 
-std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check) {
+// A bound as typed, without the blanks before and after it: a user who types either means the
+// same number.
+std::string WithoutBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A value as a message repeats it: cut after about 40 characters, at a whole character.
+std::string Echoed(const std::string& text) {
+    constexpr size_t kMostEchoed = 40;
+    if (text.size() <= kMostEchoed) return text;
+    size_t end = kMostEchoed;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
+// A number too large for a double is out of range, not "not a number".
+bool OutOfRange(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc::result_out_of_range && end == text.data() + text.size();
+}
+
+std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
+                         const std::string& max_text) {
     const bool min = AgainstMinimum(check.verdict);
     const std::string option = min ? "--min" : "--max";
-    const std::string& text = min ? options.min_text : options.max_text;
+    const std::string text = Echoed(min ? min_text : max_text);
     const double value = min ? check.ll1 : check.ll2;
     switch (check.verdict) {
         case BoundsVerdict::min_not_a_number:
         case BoundsVerdict::max_not_a_number:
-            return option + " \"" + text + "\" is not a number";
+            return option + " \"" + text + "\" is " +
+                   (OutOfRange(min ? min_text : max_text) ? "out of range" : "not a number");
         case BoundsVerdict::min_negative:
         case BoundsVerdict::max_negative:
             return option + " (" + text + ") must not be negative: a gap is a length";
@@ -113,7 +141,7 @@ std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check
             if (value == 0) return option + " must be greater than 0";
             return option + " (" + text + ") must be at least 1E-10";
         case BoundsVerdict::max_not_above_min:
-            return "--max (" + options.max_text + ") must exceed --min (" + options.min_text + ")" +
+            return "--max (" + Echoed(max_text) + ") must exceed --min (" + Echoed(min_text) + ")" +
                    (check.ll2 > check.ll1 ? " by more than 1E-10" : "");
         case BoundsVerdict::accepted:
             break;
@@ -206,6 +234,7 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     }
     RunTimes times;
     times.read = MillisecondsSince(read_start);
+    if (!TargetsAreWritable(options, say)) return kExitFile;
     if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
         say() << "gapfill: " << options.file
               << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
@@ -278,13 +307,14 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
 
 int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings& settings) {
     if (!OutputsAreDistinct(options, err)) return kExitUsage;
-    const BoundsCheck bounds =
-        CheckGapBounds(options.min_text, options.max_text, NegativeBounds::refused);
+    const std::string min_text = WithoutBlanks(options.min_text);
+    const std::string max_text = WithoutBlanks(options.max_text);
+    const BoundsCheck bounds = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
     if (bounds.verdict != BoundsVerdict::accepted) {
-        err << "gapfill: " << BoundRefusal(options, bounds) << "\n";
+        err << "gapfill: " << BoundRefusal(bounds, min_text, max_text) << "\n";
         return kExitRefused;
     }
-    if (!TargetsAreWritable(options, err)) return kExitFile;
+
     ProgressMeter meter;
     std::optional<ProgressDisplay> display;
     if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);

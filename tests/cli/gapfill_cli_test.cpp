@@ -121,6 +121,16 @@ TEST_F(GapfillCommand, EachMessageSaysWhatWentWrongWithWhichValueAndFile) {
         {{"--min", "", "{F}"}, kTypicalDrawing, 3, "--min \"\" is not a number"},
         {{"--min", "1,5", "{F}"}, kTypicalDrawing, 3, "--min \"1,5\" is not a number"},
         {{"--min", "0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
+        {{"--max", "1.8e308", "{F}"}, kTypicalDrawing, 3, "--max \"1.8e308\" is out of range"},
+        {{"--max", "-1e999", "{F}"}, kTypicalDrawing, 3, "--max \"-1e999\" is out of range"},
+        {{"--max", std::string(100000, '9') + "x", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max \"" + std::string(40, '9') + "...\" is not a number"},
+        {{"--min", "5", "--max", " 1 ", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (1) must exceed --min (5)"},
         {{"--min", "-0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
         {{"--min", "0.00000000009", "{F}"},
          kTypicalDrawing,
@@ -283,6 +293,13 @@ TEST_F(GapfillCommand, VersionIsTheProjectsVersion) {
     EXPECT_EQ(out.str(), std::string("gapfill ") + G513_VERSION + "\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(Run({"--version=1"}), 2);
+}
+
+// Blanks before or after a bound are both ignored, as a user who types them means the number.
+TEST_F(GapfillCommand, BlanksAroundABoundAreIgnored) {
+    WriteBytes(file, kTypicalDrawing);
+    EXPECT_EQ(Run({"--quiet", "--min", " 0.1", "--max", "1 ", file.string()}), 0) << err.str();
+    EXPECT_EQ(ReadBytes(file), kTypicalResponse);
 }
 
 TEST_F(GapfillCommand, UsageErrorsWriteNothing) {
