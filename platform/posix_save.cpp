@@ -43,16 +43,7 @@ using posix::SystemPath;
 // instead, so that the write fails and the save ends with its message.
 constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// What the handler must know of one target of the running save. Each path is prepared before
-// its file exists, so that the handler only reads memory and calls rename and unlink.
-struct CleanupSlot {
-    std::atomic<const char*> temp{nullptr};  // the temporary file, until it is renamed
-    std::atomic<const char*> copy{nullptr};  // a second name of the replaced file
-    // Set while the target has been replaced and the save is not complete: the handler puts
-    // the copy back over it, or removes it when there was no file before.
-    std::atomic<const char*> replaced{nullptr};
-    std::atomic<bool> was_new{false};
-};
+using CleanupSlot = save_order::CleanupSlot<char>;
 
 std::array<CleanupSlot, kMaxFilesTogether> g_slots{};
 std::array<struct sigaction, kEndingSignals.size()> g_previous_actions{};

@@ -16,6 +16,7 @@
 // `exists` and `straight`.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <span>
@@ -24,6 +25,19 @@
 #include "platform/platform.h"
 
 namespace g513::platform::save_order {
+
+// What the handler of an ending signal or event must know of one target of the running save,
+// with the paths in the system's own characters. Each path is prepared before its file exists,
+// so that the handler only reads memory and renames and removes files.
+template <class Char>
+struct CleanupSlot {
+    std::atomic<const Char*> temp{nullptr};  // the temporary file, until it is renamed
+    std::atomic<const Char*> copy{nullptr};  // a second name of the replaced file
+    // Set while the target has been replaced and the save is not complete: the handler puts
+    // the copy back over it, or removes it when there was no file before.
+    std::atomic<const Char*> replaced{nullptr};
+    std::atomic<bool> was_new{false};
+};
 
 // Each system's save of `files` (at most kMaxFilesTogether, one save at a time): resolves the
 // targets, keeps its leftovers from outliving a process ended meanwhile, and runs

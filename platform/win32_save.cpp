@@ -29,17 +29,9 @@ using win32::SystemPath;
 
 // ---- A save ended by Ctrl+C or the closing console: rolled back, and its leftovers removed
 
-// What the handler must know of one target of the running save. The files are opened with
-// FILE_SHARE_DELETE, so that the handler, which runs on a thread of its own, can delete them
-// while they are open.
-struct CleanupSlot {
-    std::atomic<const wchar_t*> temp{nullptr};  // the temporary file, until it is moved
-    std::atomic<const wchar_t*> copy{nullptr};  // a second name of the replaced file
-    // Set while the target has been replaced and the save is not complete: the handler puts
-    // the copy back over it, or removes it when there was no file before.
-    std::atomic<const wchar_t*> replaced{nullptr};
-    std::atomic<bool> was_new{false};
-};
+// The files are opened with FILE_SHARE_DELETE, so that the handler, which runs on a thread of
+// its own, can delete them while they are open.
+using CleanupSlot = save_order::CleanupSlot<wchar_t>;
 
 std::array<CleanupSlot, kMaxFilesTogether> g_slots{};
 

@@ -55,6 +55,45 @@ class InterruptedSave : public ScratchFixture {
         return status;
     }
 
+    // What SignalInTheMiddleOfTheSave saw.
+    struct Stopped {
+        int status = 0;   // the child's wait status
+        pid_t child = 0;  // the child, when its save got as far as its temporary file
+        bool saw_temporary = false;
+    };
+
+    // Runs gapfill over `file` in a child that stops in the middle of its save, with its
+    // temporary file written, then sends it `signal` from outside.
+    Stopped SignalInTheMiddleOfTheSave(const std::string& file, int signal) const {
+        Stopped stopped;
+        int ready[2];
+        if (pipe(ready) != 0) return stopped;
+        const auto stop_while_saving = [&] {
+            close(ready[0]);
+            WriteFault pause;
+            pause.step = WriteStep::flush;
+            pause.before_step = [&] {
+                if (write(ready[1], "s", 1) == 1) {
+                    for (;;) ::pause();
+                }
+            };
+            platform::SetWriteFault(pause);
+        };
+        const auto signal_it = [&](pid_t child) {
+            close(ready[1]);
+            pollfd wait_for_child{ready[0], POLLIN, 0};
+            char byte = 0;
+            if (poll(&wait_for_child, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1) {
+                stopped.child = child;
+                stopped.saw_temporary = HasTemporaryFile();
+            }
+            kill(child, signal);
+            close(ready[0]);
+        };
+        stopped.status = RunInChild(file, stop_while_saving, signal_it);
+        return stopped;
+    }
+
     bool HasTemporaryFile() const {
         for (const std::string& name : Entries()) {
             if (name.ends_with(".tmp")) return true;
@@ -69,32 +108,9 @@ TEST_F(InterruptedSave, SignalRemovesTheTemporaryFileAndEndsTheProcess) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string file = Write("JWC_TEMP.TXT", kHostFile);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const auto stop_while_saving = [&] {
-            close(ready[0]);
-            WriteFault pause;
-            pause.step = WriteStep::flush;
-            pause.before_step = [&] {
-                if (write(ready[1], "s", 1) == 1) {
-                    for (;;) ::pause();
-                }
-            };
-            platform::SetWriteFault(pause);
-        };
-        bool saw_temporary = false;
-        const auto signal_it = [&](pid_t child) {
-            close(ready[1]);
-            pollfd wait_for_child{ready[0], POLLIN, 0};
-            char byte = 0;
-            if (poll(&wait_for_child, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1) {
-                saw_temporary = HasTemporaryFile();
-            }
-            kill(child, signal);
-            close(ready[0]);
-        };
-        const int status = RunInChild(file, stop_while_saving, signal_it);
-        EXPECT_TRUE(saw_temporary) << "the save did not get as far as its temporary file";
+        const Stopped stopped = SignalInTheMiddleOfTheSave(file, signal);
+        const int status = stopped.status;
+        EXPECT_TRUE(stopped.saw_temporary) << "the save did not get as far as its temporary file";
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
@@ -160,34 +176,10 @@ TEST_F(InterruptedSave, SignalBetweenTheRenamesRollsBackTheWholeSet) {
 // another user's, nor other files.
 TEST_F(InterruptedSave, NextSaveRemovesWhatAKilledSaveLeft) {
     const std::string file = Write("JWC_TEMP.TXT", kHostFile);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t killed = 0;
-    const int status = RunInChild(
-        file,
-        [&] {
-            close(ready[0]);
-            WriteFault pause;
-            pause.step = WriteStep::flush;
-            pause.before_step = [&] {
-                if (write(ready[1], "s", 1) == 1) {
-                    for (;;) ::pause();
-                }
-            };
-            platform::SetWriteFault(pause);
-        },
-        [&](pid_t child) {
-            close(ready[1]);
-            pollfd wait_for_child{ready[0], POLLIN, 0};
-            char byte = 0;
-            if (poll(&wait_for_child, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1) {
-                killed = child;
-            }
-            kill(child, SIGKILL);
-            close(ready[0]);
-        });
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_NE(killed, 0) << "the save did not get as far as its temporary file";
+    const Stopped stopped = SignalInTheMiddleOfTheSave(file, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(stopped.status));
+    ASSERT_NE(stopped.child, 0) << "the save did not get as far as its temporary file";
+    const pid_t killed = stopped.child;
     ASSERT_TRUE(HasTemporaryFile());
     const std::string dead = std::to_string(killed);
     Write(".JWC_TEMP.TXT." + dead + ".7.old", "the replaced file of a killed save");
