@@ -18,6 +18,7 @@
 
 #include "gapfill/arc_sweep.h"
 #include "geometry/conversions.h"
+#include "geometry/math_kernels.h"
 #include "geometry/plane.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
@@ -373,9 +374,11 @@ void ArcExtremes(const TEntArc& a, const ArcView& v, Visit&& visit) {
     ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, v.start + v.sweep, x, y);
     visit(x, y);
     // Where the derivative of x or of y along the curve vanishes.
-    const double tilt = a.ka * DegToRad, major = a.cr, minor = a.cr * a.he;
-    const double along_x = std::atan2(-minor * std::sin(tilt), major * std::cos(tilt)) / DegToRad;
-    const double along_y = std::atan2(minor * std::cos(tilt), major * std::sin(tilt)) / DegToRad;
+    double sin_tilt = 0, cos_tilt = 0;
+    kernels::SinCos(a.ka * DegToRad, sin_tilt, cos_tilt);
+    const double major = a.cr, minor = a.cr * a.he;
+    const double along_x = kernels::Atan2(-minor * sin_tilt, major * cos_tilt) / DegToRad;
+    const double along_y = kernels::Atan2(minor * cos_tilt, major * sin_tilt) / DegToRad;
     for (const double t : {along_x, along_x + 180, along_y, along_y + 180}) {
         if (!OnArc(t, v)) continue;
         ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, t, x, y);
@@ -484,7 +487,7 @@ class Picture {
             }
         };
         for_each_drawn([&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-            if (std::hypot(double(x2 - x1), double(y2 - y1)) < kRingBelow * kTenths) {
+            if (kernels::Hypot(double(x2 - x1), double(y2 - y1)) < kRingBelow * kTenths) {
                 marks.Add((x1 + x2) / 2, (y1 + y2) / 2);
             }
         });

@@ -123,11 +123,14 @@ class RingBoxTree {
     }
 
     // The length of (x, y) within a few units in the last place, without overflow or
-    // underflow.
+    // underflow: scaled by the larger where the squares would leave the range of doubles.
     static double Norm(double x, double y) {
         const double squares = x * x + y * y;
         if (squares > 1e-290 && squares < 1e290) return std::sqrt(squares);
-        return std::hypot(x, y);
+        const double larger = std::max(std::fabs(x), std::fabs(y));
+        if (larger == 0 || !std::isfinite(larger)) return larger;
+        const double a = x / larger, b = y / larger;
+        return larger * std::sqrt(a * a + b * b);
     }
 
     Tree tree_;

@@ -294,11 +294,14 @@ platform::ReadResult ReadTextInPieces(std::string_view path, std::size_t piece_b
     std::size_t searched = 0;
     for (;;) {
         const std::string_view pending = buffer.Pending();
-        // A NUL ends the text: what follows it is never read, however long the file.
         const std::size_t nul = NulAt(pending, encoding, searched);
         searched = nul == std::string_view::npos ? pending.size() : nul;
-        const bool last = atEnd || nul != std::string_view::npos;
-        const std::size_t length = last ? searched : decoder.WholeLinesLength(pending);
+        // The text ends at a NUL, or at the end of the file: its whole lines before there come
+        // first, then the rest of it; what follows a NUL is never read, however long the file.
+        const bool ends = atEnd || nul != std::string_view::npos;
+        const std::size_t lines = decoder.WholeLinesLength(pending.substr(0, searched));
+        const bool last = ends && lines == 0;
+        const std::size_t length = last ? searched : lines;
         if (length > 0 || last) {
             const std::string_view text = decoder.Decode(pending.substr(0, length));
             buffer.Consume(length);
@@ -307,6 +310,7 @@ platform::ReadResult ReadTextInPieces(std::string_view path, std::size_t piece_b
                 take(TextPiece{text, read - buffer.Pending().size(), file.SizeWhenOpened()});
             if (last) return platform::ReadResult::ok;
         }
+        if (ends) continue;
         if (!buffer.ReadMore(file, got)) return platform::ReadResult::unreadable;
         read += got;
         atEnd = got == 0;
