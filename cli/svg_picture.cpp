@@ -9,6 +9,8 @@
 #include "cli/svg_picture.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -386,6 +388,18 @@ void ArcExtremes(const TEntArc& a, const ArcView& v, Visit&& visit) {
     }
 }
 
+// The bits of what an arc is drawn from.
+std::array<uint64_t, 7> Fields(const TEntArc& a) {
+    return std::bit_cast<std::array<uint64_t, 7>>(
+        std::array<double, 7>{a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+}
+
+// An arc drawn again right after itself draws nothing new: the costlier work is spared for
+// the copies that a selection drawn over and over holds.
+bool CopyOf(const TEntArc* before, const TEntArc& a) {
+    return before != nullptr && Fields(*before) == Fields(a);
+}
+
 class Picture {
   public:
     Picture(const TJGdata& JG, const CandidateList& segments, const std::vector<OpenEnd>& open_ends,
@@ -405,7 +419,10 @@ class Picture {
             frame_.Include(c.cx - r, c.cy - r);
             frame_.Include(c.cx + r, c.cy + r);
         }
+        const TEntArc* before = nullptr;
         for (const TEntArc& a : JG_.EntArc) {
+            if (CopyOf(before, a)) continue;
+            before = &a;
             const ArcView v = ViewOf(a);
             if (v.finite) ArcExtremes(a, v, [&](double x, double y) { frame_.Include(x, y); });
         }
@@ -449,8 +466,11 @@ class Picture {
             }
             path.Ring(x, y, r);
         }
+        const TEntArc* before = nullptr;
         for (const TEntArc& a : JG_.EntArc) {
             Step();
+            if (CopyOf(before, a)) continue;
+            before = &a;
             AppendArc(path, dots, a);
         }
         path.Close();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "gapfill/arc_sweep.h"
@@ -372,6 +373,17 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
             ++i;
             continue;
         }
+        // Most often the shapes that share a hash are copies of one.
+        const Shape first = rule.Identity(hashed[i].second);
+        bool copies = true;
+        for (size_t k = i + 1; k < end && copies; ++k) {
+            copies = rule.Identity(hashed[k].second) == first;
+        }
+        if (copies) {
+            add(hashed[i].second, hashed[i + 1].second);
+            i = end;
+            continue;
+        }
         // Shapes that only share their hash are told apart here.
         std::vector<std::pair<Shape, uint64_t>> run;
         for (size_t k = i; k < end; ++k)
@@ -399,6 +411,44 @@ BoxIndex IndexBoxes(const TouchRule& rule) {
     return BoxIndex(std::move(items), std::move(wide));
 }
 
+// The answers for the last few ends a worker asked about. An end at the same place (the same
+// bits) as one of them, whose own element has the same shape, has the same answer: every
+// element other than its own touches it exactly when it touches the other end, and its own
+// element is, for the other end, a copy of that end's own, and the other way round. Copies of
+// an element drawn one after the other, a million of them, cost one question instead of a
+// million.
+class RecentEnds {
+  public:
+    std::optional<bool> Find(const TouchRule& rule, const EndPoint& p) const {
+        for (size_t k = 0; k < count_; ++k) {
+            const Answer& a = answers_[k];
+            if (SameBits(a.x, p.where.x) && SameBits(a.y, p.where.y) &&
+                a.own == rule.Identity(p.own)) {
+                return a.open;
+            }
+        }
+        return std::nullopt;
+    }
+    void Add(const TouchRule& rule, const EndPoint& p, bool open) {
+        answers_[next_] = {p.where.x, p.where.y, rule.Identity(p.own), open};
+        next_ = (next_ + 1) % kKept;
+        count_ = std::min(count_ + 1, kKept);
+    }
+
+  private:
+    static constexpr size_t kKept = 4;
+    static bool SameBits(double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+    struct Answer {
+        double x, y;
+        std::array<uint64_t, 8> own;
+        bool open;
+    };
+    std::array<Answer, kKept> answers_{};
+    size_t count_ = 0, next_ = 0;
+};
+
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
 // How far ahead of the question at hand its end's element is asked for: about one wait for
@@ -420,16 +470,22 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
     std::vector<uint8_t> open(ends, 0);
     ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
                    [&](int, size_t begin, size_t end) {
+                       RecentEnds recent;
                        for (size_t i = begin; i < end; ++i) {
                            if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
                            const EndPoint p = rule.EndAt(order[i]);
                            if (!Finite({p.where.x, p.where.y})) continue;
                            const double x = p.where.x, y = p.where.y;
+                           if (const std::optional<bool> known = recent.Find(rule, p)) {
+                               open[order[i]] = *known;
+                               continue;
+                           }
                            open[order[i]] = !boxes.AnyHolding(x, y, [&](uint64_t key) {
                                return rule.Touches(key, p);
                            }) && !rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
                                return rule.Touches(key == p.own ? other : key, p);
                            });
+                           recent.Add(rule, p, open[order[i]]);
                        }
                        Advance(progress, end - begin);
                    });
