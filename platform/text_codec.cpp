@@ -303,11 +303,12 @@ platform::ReadResult ReadTextInPieces(std::string_view path, std::size_t piece_b
         const bool last = ends && lines == 0;
         const std::size_t length = last ? searched : lines;
         if (length > 0 || last) {
+            const std::uint64_t size =
+                nul == std::string_view::npos ? file.SizeWhenOpened() : read - pending.size() + nul;
             const std::string_view text = decoder.Decode(pending.substr(0, length));
             buffer.Consume(length);
             searched -= length;
-            if (!text.empty())
-                take(TextPiece{text, read - buffer.Pending().size(), file.SizeWhenOpened()});
+            if (!text.empty()) take(TextPiece{text, read - buffer.Pending().size(), size});
             if (last) return platform::ReadResult::ok;
         }
         if (ends) continue;
