@@ -23,6 +23,8 @@ enum class WorstShape {
     one_circle,     // one circle drawn over and over, radial lines ending near it
     wheel,          // rings with spokes from their centre through them
     arcs_in_rings,  // open arcs between circles about one centre, all with that centre
+    circle_copies,  // one circle drawn over and over, short lines inside it
+    arc_copies,     // one arc drawn over and over, chords from it to where it is missing
 };
 
 struct WorstCase {

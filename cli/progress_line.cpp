@@ -21,8 +21,12 @@ const char* PhaseName(WorkPhase phase) {
             return "searching";
         case WorkPhase::filtering:
             return "filtering";
+        case WorkPhase::responding:
+            return "listing segments";
         case WorkPhase::checking:
             return "checking ends";
+        case WorkPhase::drawing:
+            return "drawing the picture";
         case WorkPhase::writing:
             return "writing";
     }

@@ -93,7 +93,7 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
     JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);
-    BeginPhase(progress, WorkPhase::writing, sl.size());
+    BeginPhase(progress, WorkPhase::responding, sl.size());
     for (size_t k = 0; k < sl.size(); ++k) {
         if (k % kCandidatesPerStep == kCandidatesPerStep - 1) Advance(progress, kCandidatesPerStep);
         if (!keep[k]) continue;

@@ -12,7 +12,17 @@
 
 namespace g513 {
 
-enum class WorkPhase : uint8_t { reading, indexing, searching, filtering, checking, writing };
+// In the order a run goes through them.
+enum class WorkPhase : uint8_t {
+    reading,
+    indexing,
+    searching,
+    filtering,
+    responding,  // the line commands of the segments kept
+    checking,    // the ends still open
+    drawing,     // the picture
+    writing,     // the files saved
+};
 
 struct ProgressReading {
     WorkPhase phase = WorkPhase::reading;

@@ -115,6 +115,12 @@ bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
 // through, so that a failure may leave part of the bytes delivered.
 bool WritesStraightThrough(std::string_view path);
 
+// False when `path` names an existing file (a link followed) that this process may not write:
+// without write permission for its user on POSIX systems, with the read-only attribute on
+// Windows. A save replaces such a file all the same, as it needs only the folder's permission:
+// a caller that must not do so asks first. A file that does not exist yet is writable here.
+bool MayWrite(std::string_view path);
+
 // True when the two paths name the same file, whatever their texts: the same existing file
 // (links followed, hard links included), or the same name in the same folder for a file that
 // does not exist yet.
