@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tree of boxes and rings: a k-d tree over the boxes, and the rings of every node.
 #include "gapfill/ring_box_tree.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Elements bounded twice over, each by a box and by a ring about a centre, in a tree for the
 // question "which of them may come within reach of this point?": the elements that a grid of
 // boxes serves badly, because their boxes span many cells or crowd into a few. A box alone
