@@ -1,0 +1,166 @@
+// Groups of an ASCII DXF file, their values, and the recognition of the file by its start.
+#include "dxf/groups.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "geometry/conversions.h"
+
+namespace g513::dxf {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF\r\n\x1A";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The line at `pos` (without its break) and the position after it; pos is at the end when
+// there is none.
+std::string_view LineAt(std::string_view text, std::size_t& pos) {
+    const std::size_t lf = text.find('\n', pos);
+    const std::size_t stop = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(pos, stop - pos);
+    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The group code of a code line, or -1 when the line holds no number of at most four digits.
+int CodeOf(std::string_view line) {
+    line = Trimmed(line);
+    if (line.empty() || line.size() > 4) return -1;
+    int code = 0;
+    for (const char c : line) {
+        if (!IsDigit(c)) return -1;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+// A short excerpt of a value for a message: at most 40 bytes of it.
+std::string Excerpt(std::string_view value) {
+    constexpr std::size_t kMost = 40;
+    if (value.size() <= kMost) return std::string(value);
+    return std::string(value.substr(0, kMost)) + "...";
+}
+
+}  // namespace
+
+FileKind KindOfFile(std::string_view start) {
+    if (start.starts_with(kBinarySentinel)) return FileKind::binary_dxf;
+    if (start.size() >= 6 && start.starts_with("AC10") && IsDigit(start[4]) && IsDigit(start[5])) {
+        return FileKind::dwg;
+    }
+    if (start.starts_with(kUtf8Mark)) start.remove_prefix(kUtf8Mark.size());
+    std::size_t pos = 0;
+    // Blank lines first, then comments: each a code line 999 and its value line.
+    while (pos < start.size()) {
+        std::size_t next = pos;
+        const std::string_view line = LineAt(start, next);
+        if (!Trimmed(line).empty()) break;
+        pos = next;
+    }
+    for (;;) {
+        const std::string_view code = Trimmed(LineAt(start, pos));
+        const std::string_view value = LineAt(start, pos);
+        if (code == "999") continue;
+        return code == "0" && Trimmed(value) == "SECTION" ? FileKind::ascii_dxf : FileKind::other;
+    }
+}
+
+GroupReader::GroupReader(std::string_view text, std::size_t start, std::size_t first_line)
+    : text_(text), pos_(start), line_(first_line) {}
+
+std::string_view GroupReader::NextLine() {
+    ++line_;
+    return LineAt(text_, pos_);
+}
+
+bool GroupReader::Next(Group& group) {
+    if (pos_ >= text_.size()) return false;
+    code_start_ = pos_;
+    code_line_ = line_;
+    const std::string_view code_line = NextLine();
+    group.code = CodeOf(code_line);
+    if (group.code < 0) {
+        // A blank line where a code belongs ends the file only when nothing but blanks follows.
+        if (Trimmed(code_line).empty() &&
+            text_.find_first_not_of(" \t\r\n", pos_) == std::string_view::npos) {
+            pos_ = text_.size();
+            return false;
+        }
+        throw DxfError(line(), "the group code \"" + Excerpt(code_line) + "\" is not a number");
+    }
+    if (group.code > kMaxGroupCode) {
+        throw DxfError(line(), "the group code " + std::to_string(group.code) +
+                                   " is out of range (0 to " + std::to_string(kMaxGroupCode) + ")");
+    }
+    if (pos_ >= text_.size()) {
+        throw DxfError(line(), "the file ends after the group code " + std::to_string(group.code) +
+                                   ", before its value");
+    }
+    value_start_ = pos_;
+    group.value = NextLine();
+    return true;
+}
+
+std::string_view Trimmed(std::string_view value) {
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
+    return value;
+}
+
+double RealValue(std::string_view value, std::size_t line) {
+    double real = 0;
+    if (ReadReal(Trimmed(value), real) && std::isfinite(real)) return real;
+    throw DxfError(line, "\"" + Excerpt(value) + "\" is not a number");
+}
+
+int64_t IntegerValue(std::string_view value, std::size_t line) {
+    const std::string_view text = Trimmed(value);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    int64_t integer = 0;
+    const auto [end, error] = std::from_chars(first, last, integer);
+    if (error == std::errc() && end == last && first != last) return integer;
+    throw DxfError(line, "\"" + Excerpt(value) + "\" is not an integer");
+}
+
+bool ReadHandle(std::string_view value, uint64_t& handle) {
+    const std::string_view text = Trimmed(value);
+    if (text.empty() || text.size() > 16) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), handle, 16);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string HandleText(uint64_t handle) {
+    char digits[17];
+    const auto result = std::to_chars(digits, digits + sizeof digits, handle, 16);
+    std::string text(digits, result.ptr);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string RealText(double value) {
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    std::string text(digits, result.ptr);
+    const std::size_t exponent = text.find('e');
+    if (text.find('.') == std::string::npos) {
+        text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+    }
+    return text;
+}
+
+}  // namespace g513::dxf
