@@ -219,6 +219,7 @@ Frame FitFrame(const Scene& scene, double least_width) {
 // marks they stand for.
 struct TitleLines {
     std::string file, bounds, segments, open;
+    std::string unit;  // below the scale bar
 
     double Width() const {
         const double counts = 2 * 22 + 24 + kCharWidth * (segments.size() + open.size());
@@ -229,10 +230,11 @@ struct TitleLines {
 
 TitleLines TitleOf(const PictureTitle& title, size_t segments, size_t open_ends) {
     return {title.file,
-            "shortest gap " + title.min_text + ", longest gap " + title.max_text +
-                ", in the drawing's units",
+            "shortest gap " + title.min_text + ", longest gap " + title.max_text + ", in " +
+                (title.units.empty() ? "the drawing's units" : title.units),
             Count(segments, "new segment", "new segments"),
-            Count(open_ends, "end still open", "ends still open")};
+            Count(open_ends, "end still open", "ends still open"),
+            title.units.empty() ? "drawing units" : title.units};
 }
 
 void AppendSelection(std::string& svg, const Scene& scene, const Frame& f) {
@@ -288,7 +290,8 @@ std::string TextAt(double x, double y, const std::string& text, const char* extr
 
 // A bar of the round length in two halves, black and white, with its ends' lengths above it
 // and the unit below.
-void AppendScaleBar(std::string& svg, const Frame& f, double right, double top) {
+void AppendScaleBar(std::string& svg, const Frame& f, double right, double top,
+                    const std::string& unit) {
     const double length = ScaleBarLength(f.scale(), kBarMost);
     if (length == 0) return;
     const double pixels = length * f.scale();
@@ -299,7 +302,7 @@ void AppendScaleBar(std::string& svg, const Frame& f, double right, double top) 
            Num(pixels / 2) + "\" height=\"6\" fill=\"white\" stroke=\"black\"/>\n";
     svg += TextAt(left, y - 6, "0", " text-anchor=\"middle\"");
     svg += TextAt(right, y - 6, RealToText(length), " text-anchor=\"middle\"");
-    svg += TextAt((left + right) / 2, y + 24, "drawing units", " text-anchor=\"middle\"");
+    svg += TextAt((left + right) / 2, y + 24, unit, " text-anchor=\"middle\"");
 }
 
 void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines) {
@@ -321,7 +324,7 @@ void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines)
            Num(kOpenEndRadius) + "\" fill=\"none\" stroke=\"" + kOpenEndColour +
            "\" stroke-width=\"2\"/>\n";
     svg += TextAt(second + 22, row, lines.open);
-    AppendScaleBar(svg, f, left + width - kBlockPadding - 10, top);
+    AppendScaleBar(svg, f, left + width - kBlockPadding - 10, top, lines.unit);
     svg += "</g>\n";
 }
 

@@ -13,10 +13,12 @@
 
 namespace g513 {
 
-// What the title block names: the file and the bounds as the user gave them.
+// What the title block names: the file and the bounds as the user gave them, and the unit of
+// the drawing's lengths when the file names one ("millimeters"; empty: the drawing's units).
 struct PictureTitle {
     std::string file;
     std::string min_text, max_text;
+    std::string units;
 };
 
 // The SVG document of the lines, circles and arcs of JG, the ends left open and the new

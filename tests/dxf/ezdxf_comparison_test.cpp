@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dxf/dxf_fixtures.h"
+#include "dxf/ezdxf_tool.h"
 #include "geometry/plane.h"
 #include "support/files.h"
 
@@ -26,19 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kScript = std::string(G513_TESTS_DIR) + "/dxf/ezdxf_elements.py";
-
-// The Debian interpreter, which has python3-ezdxf; another python3 first on the path may not.
-const char* const kPythons[] = {"/usr/bin/python3", "python3"};
-
-std::string PythonWithEzdxf() {
-    for (const char* python : kPythons) {
-        const std::string probe = std::string(python) + " -c 'import ezdxf' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return python;
-    }
-    return "";
-}
-
 struct Element {
     char kind;
     std::vector<double> values;
@@ -46,39 +34,15 @@ struct Element {
 
 using Elements = std::vector<Element>;
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
 // The elements ezdxf gives for each file.
 std::map<std::string, Elements> EzdxfElements(const std::string& python,
                                               const std::vector<fs::path>& files,
                                               const std::string& layers = "") {
-    std::vector<std::string> words = {python, kScript};
-    if (!layers.empty()) words.insert(words.end(), {"--layers", layers});
-    for (const fs::path& file : files) words.push_back(file.string());
-    std::string command;
-    for (const std::string& word : words) {
-        command += Quoted(word);
-        command += ' ';
-    }
+    std::vector<std::string> arguments;
+    if (!layers.empty()) arguments.insert(arguments.end(), {"--layers", layers});
+    for (const fs::path& file : files) arguments.push_back(file.string());
+    const std::string output = testing::RunEzdxfScript(python, "ezdxf_elements.py", arguments);
     std::map<std::string, Elements> result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
     std::istringstream lines(output);
     Elements* current = nullptr;
     for (std::string line; std::getline(lines, line);) {
@@ -183,7 +147,7 @@ void Compare(const fs::path& file, const Elements& ours, const Elements& theirs)
 class EzdxfComparison : public ::testing::Test {
   protected:
     void SetUp() override {
-        python_ = PythonWithEzdxf();
+        python_ = testing::PythonWithEzdxf();
         if (python_.empty()) {
             GTEST_SKIP() << "ezdxf is not installed (Debian python3-ezdxf): the DXF reader is "
                             "not compared with an independent one";
