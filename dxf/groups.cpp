@@ -2,6 +2,7 @@
 #include "dxf/groups.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -33,16 +34,20 @@ std::string_view LineAt(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-// The group code of a code line, or -1 when the line holds no number of at most four digits.
+// A code line that holds no number of at most four digits (with an optional minus sign).
+constexpr int kNotACode = INT_MIN;
+
 int CodeOf(std::string_view line) {
     line = Trimmed(line);
-    if (line.empty() || line.size() > 4) return -1;
+    const bool negative = line.starts_with('-');
+    if (negative) line.remove_prefix(1);
+    if (line.empty() || line.size() > 4) return kNotACode;
     int code = 0;
     for (const char c : line) {
-        if (!IsDigit(c)) return -1;
+        if (!IsDigit(c)) return kNotACode;
         code = code * 10 + (c - '0');
     }
-    return code;
+    return negative ? -code : code;
 }
 
 // A short excerpt of a value for a message: at most 40 bytes of it.
@@ -90,7 +95,7 @@ bool GroupReader::Next(Group& group) {
     code_line_ = line_;
     const std::string_view code_line = NextLine();
     group.code = CodeOf(code_line);
-    if (group.code < 0) {
+    if (group.code == kNotACode) {
         // A blank line where a code belongs ends the file only when nothing but blanks follows.
         if (Trimmed(code_line).empty() &&
             text_.find_first_not_of(" \t\r\n", pos_) == std::string_view::npos) {
@@ -99,7 +104,7 @@ bool GroupReader::Next(Group& group) {
         }
         throw DxfError(line(), "the group code \"" + Excerpt(code_line) + "\" is not a number");
     }
-    if (group.code > kMaxGroupCode) {
+    if (group.code < 0 || group.code > kMaxGroupCode) {
         throw DxfError(line(), "the group code " + std::to_string(group.code) +
                                    " is out of range (0 to " + std::to_string(kMaxGroupCode) + ")");
     }

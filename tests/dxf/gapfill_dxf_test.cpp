@@ -14,6 +14,7 @@
 #include "cli/gapfill_main.h"
 #include "dxf/dxf_fixtures.h"
 #include "dxf/dxf_output.h"
+#include "dxf/dxf_text.h"
 #include "exchange/jgdata.h"
 #include "geometry/conversions.h"
 #include "support/files.h"
@@ -168,6 +169,172 @@ TEST_F(GapfillOnDxf, EzdxfReadsEveryOutputWithTheNewLinesOnTheirLayer) {
     EXPECT_EQ(report.find("fail"), std::string::npos) << report;
 }
 #endif
+
+// The options of DXF drawings and the messages about them, word for word; {F} stands for FILE,
+// {O} for the output. Nothing is written unless the code is 0.
+TEST_F(GapfillOnDxf, OptionsAndMessagesOfDrawings) {
+    using namespace testing::dxf_text;
+    const std::string text_only = Drawing(Group(0, "TEXT") + Group(1, "note"));
+    const std::string exchange = "0 0 10 0\r\n10.5 0 20 0\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string contents;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--layers", "WALLS", "{F}"},
+         exchange,
+         2,
+         "--layers and --layer-name apply to DXF drawings, and {F} is an exchange file"},
+        {{"--layer-name", "NEW", "{F}"},
+         exchange,
+         2,
+         "--layers and --layer-name apply to DXF drawings, and {F} is an exchange file"},
+        {{"--layers", "WALLS,,ICE", "{F}"},
+         ReadBytes(testing::DxfFixture("frozen_layer.dxf")),
+         0,
+         "3 gap segments written to {O}"},
+        {{"--layers", "WALLS,ROOF", "{F}"},
+         ReadBytes(testing::DxfFixture("frozen_layer.dxf")),
+         2,
+         "--layers: {F} has no layer \"ROOF\""},
+        {{"--layer-name", "a/b", "{F}"},
+         exchange,
+         2,
+         "--layer-name \"a/b\": a layer name cannot hold control characters or any of < > / \\ "
+         "\" : ; ? * | = `"},
+        {{"--layer-name", "", "{F}"},
+         exchange,
+         2,
+         "--layer-name \"\": a layer name cannot be empty"},
+        {{"{F}"},
+         text_only,
+         3,
+         "{F} holds no line or arc to fill (read: 0 lines, 0 circles, 0 arcs; 1 entity not "
+         "considered: 1 TEXT)"},
+        {{"{F}"},
+         "AC1032\x01\x02\x03",
+         4,
+         "{F} is a DWG drawing; gapfill reads DXF (save the drawing as ASCII DXF)"},
+        {{"{F}"},
+         ReadBytes(testing::DxfFixture("binary_dxf_refused.dxf")),
+         4,
+         "{F} is a binary DXF drawing; gapfill reads DXF in its text form (save the drawing as "
+         "ASCII DXF)"},
+        {{"{F}"},
+         ReadBytes(testing::DxfFixture("block_cycle.dxf")),
+         4,
+         "{F}: line 119: the block \"A\" inserts itself through \"B\""},
+        {{"--max", "5", "{F}"},
+         ReadBytes(testing::DxfFixture("librecad/elektro_battery__tp2.dxf")),
+         0,
+         "10 gap segments written to {O}; 3 entities not considered: 2 POINT, 1 HATCH"},
+        {{"--max", "5", "{F}"},
+         ReadBytes(testing::DxfFixture("downward_extrusion.dxf")),
+         0,
+         "7 gap segments written to {O}; 1 entity not considered: 1 out of the drawing's plane"},
+    };
+    const std::string file = folder.File("drawing.dxf");
+    const std::string output = folder.File("output.dxf");
+    const auto fill = [&](std::string text) {
+        for (const auto& [mark, path] : {std::pair{"{F}", file}, std::pair{"{O}", output}}) {
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+                text.replace(at, 3, path);
+            }
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(output);
+        ASSERT_TRUE(testing::WriteBytes(file, c.contents));
+        std::vector<std::string> args = {"--output", output};
+        for (const std::string& arg : c.args) args.push_back(fill(arg));
+        std::string messages;
+        EXPECT_EQ(Gapfill(args, &messages), c.code);
+        EXPECT_EQ(messages, "gapfill: " + fill(c.message) + "\n");
+        EXPECT_EQ(ReadBytes(file), c.contents);
+        EXPECT_EQ(fs::exists(output), c.code == 0);
+    }
+}
+
+TEST_F(GapfillOnDxf, FiguresNameTheVersionUnitsAndWhatWasLeftOut) {
+    const std::string file = testing::DxfFixture("ezdxf_r2018.dxf").string();
+    std::string messages;
+    ASSERT_EQ(Gapfill({"--quiet", "--stats", "--output", folder.File("out.dxf"), file}, &messages),
+              0);
+    for (const char* line : {"dxf_version: AC1032\n", "units: millimeters\n", "not_considered: 1\n",
+                             "not_considered_MTEXT: 1\n", "out_of_plane: 0\n", "hidden: 0\n",
+                             "outside_layers: 0\n", "out_of_range: 0\n"}) {
+        EXPECT_NE(messages.find(line), std::string::npos) << line << messages;
+    }
+    const std::string picture = folder.File("picture.svg");
+    ASSERT_EQ(Gapfill({"--quiet", "--svg", picture, "--output", folder.File("out.dxf"), file}), 0);
+    EXPECT_NE(ReadBytes(picture).find(">millimeters</text>"), std::string::npos);
+}
+
+// The new lines' layer: named by --layer-name, taken as it is where the drawing has it, and
+// written as the drawing writes names: UTF-8 from R2007 on, \U+ escapes before.
+TEST_F(GapfillOnDxf, TheNewLayerIsNamedAsTheDrawingNamesItsLayers) {
+    const std::string output = folder.File("out.dxf");
+    const struct {
+        const char* fixture;
+        const char* name;
+        const char* spelt;
+        bool entry_added;
+    } cases[] = {
+        {"ezdxf_r2018.dxf", "\xE9\x9A\x99\xE9\x96\x93", "\xE9\x9A\x99\xE9\x96\x93", true},  // 隙間
+        {"ezdxf_r12.dxf", "\xE9\x9A\x99\xE9\x96\x93", "\\U+9699\\U+9593", true},
+        {"ezdxf_r2018.dxf", "walls", "walls", false},
+        {"r12_without_handles.dxf", "GAPFILL", "GAPFILL", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.name);
+        const fs::path fixture = testing::DxfFixture(c.fixture);
+        ASSERT_EQ(Gapfill({"--quiet", "--max", "5", "--layer-name", c.name, "--output", output,
+                           fixture.string()}),
+                  0);
+        const std::string written = ReadBytes(output);
+        EXPECT_FALSE(testing::LinesOnLayer(written, c.spelt).empty());
+        const std::string input = ReadBytes(fixture);
+        const std::string without = testing::WithoutAddedRecords(written, input, c.spelt);
+        if (c.entry_added) {
+            EXPECT_EQ(without, input);
+        } else {
+            EXPECT_EQ(written.find("LAYER\n  5\n"), input.find("LAYER\n  5\n"));
+        }
+    }
+}
+
+TEST_F(GapfillOnDxf, TheAddedRecordsEndTheirLinesAsTheFileDoes) {
+    const std::string output = folder.File("out.dxf");
+    for (const char* fixture : {"crlf_line_ends.dxf", "r12_without_handles.dxf"}) {
+        const fs::path input = testing::DxfFixture(fixture);
+        ASSERT_EQ(Gapfill({"--quiet", "--output", output, input.string()}), 0);
+        const std::string written = ReadBytes(output);
+        const bool crlf = ReadBytes(input).find("\r\n") != std::string::npos;
+        std::size_t lf = 0, crlf_count = 0;
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            if (written[k] != '\n') continue;
+            ++lf;
+            crlf_count += k > 0 && written[k - 1] == '\r';
+        }
+        EXPECT_EQ(crlf_count, crlf ? lf : 0) << fixture;
+        EXPECT_GT(written.size(), ReadBytes(input).size());
+    }
+}
+
+TEST_F(GapfillOnDxf, InPlaceTheDrawingIsReplacedWhole) {
+    const std::string file = folder.File("part.dxf");
+    const std::string input = ReadBytes(testing::DxfFixture("mirrored_insert.dxf"));
+    ASSERT_TRUE(testing::WriteBytes(file, input));
+    std::string messages;
+    ASSERT_EQ(Gapfill({file}, &messages), 0);
+    EXPECT_EQ(messages, "gapfill: 4 gap segments written over " + file + "\n");
+    EXPECT_EQ(testing::LinesOnLayer(ReadBytes(file), "GAPFILL").size(), 4u);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"part.dxf"});
+}
 
 }  // namespace
 }  // namespace g513
