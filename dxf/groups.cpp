@@ -1,9 +1,12 @@
 // Groups of an ASCII DXF file, their values, and the recognition of the file by its start.
 #include "dxf/groups.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "geometry/conversions.h"
@@ -23,30 +26,51 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The first LF at or after p, or `end`. Eight bytes at a time: most lines of a drawing are a few
+// bytes long, for which a call of memchr would cost more than the scan.
+const char* LineEnd(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    for (; end - p >= 8; p += 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        const uint64_t x = v ^ ('\n' * kOnes);
+        // The high bit of a byte is set where it is LF; false alarms only follow a true one.
+        const uint64_t found = (x - kOnes) & ~x & kHighBits;
+        if (found != 0) return p + std::countr_zero(found) / 8;
+    }
+    while (p < end && *p != '\n') ++p;
+    return p;
+}
+
 // The line at `pos` (without its break) and the position after it; pos is at the end when
 // there is none.
 std::string_view LineAt(std::string_view text, std::size_t& pos) {
-    const std::size_t lf = text.find('\n', pos);
-    const std::size_t stop = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view line = text.substr(pos, stop - pos);
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+    const char* const begin = text.data() + pos;
+    const char* const end = text.data() + text.size();
+    const char* const lf = LineEnd(begin, end);
+    auto length = static_cast<std::size_t>(lf - begin);
+    pos = lf < end ? pos + length + 1 : text.size();
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    return {begin, length};
 }
 
 // A code line that holds no number of at most four digits (with an optional minus sign).
 constexpr int kNotACode = INT_MIN;
 
 int CodeOf(std::string_view line) {
-    line = Trimmed(line);
-    const bool negative = line.starts_with('-');
-    if (negative) line.remove_prefix(1);
-    if (line.empty() || line.size() > 4) return kNotACode;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && IsBlank(*p)) ++p;
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* const digits = p;
     int code = 0;
-    for (const char c : line) {
-        if (!IsDigit(c)) return kNotACode;
-        code = code * 10 + (c - '0');
-    }
+    while (p < end && IsDigit(*p) && p - digits < 4) code = code * 10 + (*p++ - '0');
+    if (p == digits) return kNotACode;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p != end) return kNotACode;
     return negative ? -code : code;
 }
 

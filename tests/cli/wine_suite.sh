@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build tested like the Linux one, under wine: the cross-built test programs run,
 # and gapfill.exe and the Linux gapfill fill the same drawings (every corpus file at several
-# bounds, and generated drawings full of circles and flattened, tilted arcs), which must give
-# the same response and picture, byte for byte, and the same exit code; the example commands
-# give the answers expected of them.
+# bounds, generated drawings full of circles and flattened, tilted arcs, and every DXF fixture),
+# which must give the same response and picture, byte for byte, and the same exit code; the
+# example commands give the answers expected of them.
 #
 # Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER TEST_PROGRAM...
 set -euo pipefail
@@ -118,6 +118,17 @@ done
 "$linux/bench/make_drawing" 9 6000 1000 1500 "$work/generated-large.txt"
 compare "$work/generated-large.txt" 0.000001 1 generated-large
 echo "wine_suite: generated drawings: $((compared - before)) runs identical"
+
+# The DXF drawings: the same output file (the input with the added lines) and picture, and the
+# same exit code for those refused.
+before=$compared
+for drawing in "$here/../fixtures/dxf"/*.dxf "$here/../fixtures/dxf/librecad"/*.dxf; do
+    for pair in "0.000001 1" "0.1 5"; do
+        read -r min max <<<"$pair"
+        compare "$drawing" "$min" "$max" "dxf-$(basename "$drawing" .dxf)-$min-$max"
+    done
+done
+echo "wine_suite: DXF drawings: $((compared - before)) runs identical"
 # The example commands, built by mingw-w64 against the installed Windows package, answer as
 # their Linux builds must (the README's command, centre_marks, is built on Linux alone).
 # $1 the command, beside the drawing $2 in the folder $3, as the host runs it.
