@@ -2,7 +2,6 @@
 #include "dxf/groups.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "geometry/conversions.h"
+#include "platform/byte_scan.h"
 
 namespace g513::dxf {
 
@@ -29,19 +29,9 @@ bool IsDigit(char c) {
 // The first LF at or after p, or `end`. Eight bytes at a time: most lines of a drawing are a few
 // bytes long, for which a call of memchr would cost more than the scan.
 const char* LineEnd(const char* p, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    for (; end - p >= 8; p += 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        const uint64_t x = v ^ ('\n' * kOnes);
-        // The high bit of a byte is set where it is LF; false alarms only follow a true one.
-        const uint64_t found = (x - kOnes) & ~x & kHighBits;
-        if (found != 0) return p + std::countr_zero(found) / 8;
-    }
-    while (p < end && *p != '\n') ++p;
-    return p;
+    return platform::FirstByte(
+        p, end, [](uint64_t v) { return platform::BytesEqual(v, '\n'); },
+        [](char c) { return c == '\n'; });
 }
 
 // The line at `pos` (without its break) and the position after it; pos is at the end when

@@ -113,7 +113,7 @@ TEST_F(GapfillOnDxf, SameSegmentsAsTheExchangeFileAndTheInputKeptByteForByte) {
     for (const fs::path& fixture : testing::ReadableDxfFixtures()) {
         const std::string input = ReadBytes(fixture);
         const dxf::Drawing drawing = testing::ReadDrawing(input);
-        const fs::path exchange = folder.File("JWC_TEMP.TXT");
+        const std::string exchange = folder.File("JWC_TEMP.TXT");
         WriteExchangeFile(drawing, exchange);
         ExpectSameTables(drawing, exchange);
         for (const Bounds& b : kBounds) {
