@@ -105,8 +105,11 @@ std::string DxfResponse(const DxfRun& run, const GapfillOptions& options,
 
 void PrintDxfStats(std::ostream& err, const dxf::Drawing& drawing) {
     err << "dxf_version: " << (drawing.version.empty() ? "none" : drawing.version) << "\n";
-    const std::string units = DrawingUnits(drawing);
-    if (drawing.insunits >= 0) err << "units: " << (units.empty() ? "unitless" : units) << "\n";
+    if (drawing.insunits == 0) err << "units: unitless\n";
+    if (drawing.insunits > 0) {
+        const std::string units = DrawingUnits(drawing);
+        err << "units: " << (units.empty() ? std::to_string(drawing.insunits) : units) << "\n";
+    }
     uint64_t not_considered = 0;
     for (const auto& [kind, count] : drawing.not_considered) not_considered += count;
     err << "not_considered: " << not_considered << "\n";

@@ -72,7 +72,7 @@ compare() {
     local drawing=$1 min=$2 max=$3 name=$4
     local status_linux=0 status_windows=0
     "$linux/cli/gapfill" --quiet --min "$min" --max "$max" --svg "$work/$name.linux.svg" \
-        --output "$work/$name.linux.txt" "$drawing" || status_linux=$?
+        --output "$work/$name.linux.txt" "$drawing" 2>"$work/$name.linux.err" || status_linux=$?
     run_windows "$drawing" "$min" "$max" "$name" || status_windows=$?
     if [ "$status_windows" != "$status_linux" ] && ! is_gapfill_status "$status_windows"; then
         # A code gapfill never returns came from wine itself (seen once under heavy load): say
