@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "bench/seeded_random.h"
@@ -230,10 +231,16 @@ class DxfWriter {
         for (int v = 0; v < 4; ++v) {
             Real(10, x);
             Real(20, y);
-            if (random_.Below(4) == 0) Real(42, random_.Between(-1, 1));
+            if (random_.Below(4) == 0) Real(42, Bulge());
             x += random_.Between(-8, 8);
             y += random_.Between(-8, 8);
         }
+    }
+
+    // The bulge of an arc of 20 to 180 degrees, either way round, as drawn arcs are.
+    double Bulge() {
+        const double quarter = random_.Between(5, 45) * (std::numbers::pi / 180);
+        return (random_.Below(2) ? 1 : -1) * std::tan(quarter);
     }
 
     // A part, turned, some scaled, a few mirrored.
