@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,11 @@ DxfOutcome ReadDxfDrawing(const GapfillOptions& options, dxf::FileKind kind,
                        " is a DWG drawing; gapfill reads DXF (save the drawing as "
                        "ASCII DXF)"};
     }
+    // Room for the lines to come, so that they go in without a copy of the drawing: memory
+    // that is reserved but never written costs no memory.
+    std::error_code no_size;
+    const uintmax_t size = std::filesystem::file_size(options.file, no_size);
+    if (!no_size) run.bytes.reserve(static_cast<size_t>(size) * 2 + (size_t{1} << 20));
     const platform::ReadResult read = platform::ReadWholeFile(options.file, run.bytes);
     if (read == platform::ReadResult::out_of_memory) {
         return {4, "not enough memory to read " + options.file};
@@ -88,8 +94,7 @@ DxfOutcome ReadDxfDrawing(const GapfillOptions& options, dxf::FileKind kind,
     return {};
 }
 
-std::string DxfResponse(const DxfRun& run, const GapfillOptions& options,
-                        const CandidateList& written, int32_t& lines) {
+int32_t AddDxfSegments(DxfRun& run, const GapfillOptions& options, const CandidateList& written) {
     std::vector<dxf::LineSegment> segments;
     segments.reserve(written.size());
     for (const T2pField& s : written) {
@@ -99,8 +104,8 @@ std::string DxfResponse(const DxfRun& run, const GapfillOptions& options,
             segments.push_back({s.x1, s.y1, s.x2, s.y2});
         }
     }
-    lines = static_cast<int32_t>(segments.size());
-    return dxf::WithSegments(run.bytes, run.drawing, segments, options.layer_name);
+    dxf::AddSegments(run.bytes, run.drawing, segments, options.layer_name);
+    return static_cast<int32_t>(segments.size());
 }
 
 void PrintDxfStats(std::ostream& err, const dxf::Drawing& drawing) {

@@ -16,7 +16,8 @@
 
 namespace g513 {
 
-// A DXF drawing being filled: the file as read, and what the reader made of it.
+// A DXF drawing being filled: the file as read (and then as it is written), and what the
+// reader made of it.
 struct DxfRun {
     std::string bytes;
     dxf::Drawing drawing;
@@ -36,10 +37,10 @@ struct DxfOutcome {
 DxfOutcome ReadDxfDrawing(const GapfillOptions& options, dxf::FileKind kind,
                           ProgressMeter* progress, TJGdata& JG, DxfRun& run);
 
-// The file to write: the input with one LINE per segment written (those with a coordinate that
-// is not finite left out), on the layer of --layer-name. `lines` is how many were added.
-std::string DxfResponse(const DxfRun& run, const GapfillOptions& options,
-                        const CandidateList& written, int32_t& lines);
+// Turns the file as read into the file to write: the input with one LINE per segment written
+// (those with a coordinate that is not finite left out), on the layer of --layer-name. The
+// result is how many were added.
+int32_t AddDxfSegments(DxfRun& run, const GapfillOptions& options, const CandidateList& written);
 
 // The --stats figures of the drawing: its version, units and what was left out.
 void PrintDxfStats(std::ostream& err, const dxf::Drawing& drawing);

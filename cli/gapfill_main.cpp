@@ -279,11 +279,8 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         return kExitFile;
     }
     const std::string& response_path = options.output.empty() ? options.file : options.output;
-    std::string drawing;  // the DXF file to write
-    if (dxf && !WithinMemory(say, "write", response_path, [&] {
-            drawing = DxfResponse(*dxf, options, written, report.written);
-            std::string().swap(dxf->bytes);
-        })) {
+    if (dxf && !WithinMemory(say, "write", response_path,
+                             [&] { report.written = AddDxfSegments(*dxf, options, written); })) {
         return kExitFile;
     }
     // Only the count of the open ends is needed from here on: the lists are freed before the
@@ -293,7 +290,7 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     bool saved = false;
     if (!WithinMemory(say, "write", response_path, [&] {
             const std::string_view response =
-                dxf ? std::string_view(drawing) : JG.ResponseFileBytes(encoded);
+                dxf ? std::string_view(dxf->bytes) : JG.ResponseFileBytes(encoded);
             saved = SaveResults(options, response_path, response, picture, say);
         })) {
         return kExitFile;

@@ -161,25 +161,33 @@ bool ReadHandle(std::string_view value, uint64_t& handle) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string HandleText(uint64_t handle) {
-    char digits[17];
-    const auto result = std::to_chars(digits, digits + sizeof digits, handle, 16);
-    std::string text(digits, result.ptr);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+char* WriteHandleText(char* out, uint64_t handle) {
+    char* const end = std::to_chars(out, out + 16, handle, 16).ptr;
+    for (char* c = out; c < end; ++c) {
+        if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
     }
-    return text;
+    return end;
+}
+
+std::string HandleText(uint64_t handle) {
+    char digits[16];
+    return std::string(digits, WriteHandleText(digits, handle));
+}
+
+char* WriteRealText(char* out, double value) {
+    char* end = std::to_chars(out, out + kRealTextMax, value).ptr;
+    char* exponent = std::find(out, end, 'e');
+    if (std::find(out, exponent, '.') != exponent) return end;
+    // "10" and "1e+21" get their decimal point: "10.0", "1.0e+21".
+    std::memmove(exponent + 2, exponent, static_cast<std::size_t>(end - exponent));
+    exponent[0] = '.';
+    exponent[1] = '0';
+    return end + 2;
 }
 
 std::string RealText(double value) {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::string text(digits, result.ptr);
-    const std::size_t exponent = text.find('e');
-    if (text.find('.') == std::string::npos) {
-        text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
-    }
-    return text;
+    char text[kRealTextMax];
+    return std::string(text, WriteRealText(text, value));
 }
 
 }  // namespace g513::dxf

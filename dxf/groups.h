@@ -90,10 +90,16 @@ bool ReadHandle(std::string_view value, uint64_t& handle);
 
 // A handle as the format writes it: upper-case hexadecimal without leading zeros.
 std::string HandleText(uint64_t handle);
+// The same written at `out`, which has room for 16 characters; returns the end.
+char* WriteHandleText(char* out, uint64_t handle);
 
 // A real number as the writer puts it into a file: the shortest text that reads back as the
 // same double, always with a decimal point or an exponent ("10.0", "0.30000000000000004",
-// "1.5e+20").
+// "1.0e+21").
 std::string RealText(double value);
+// The longest text RealText gives, "-2.2250738585072014e-308" with its ".0".
+inline constexpr std::size_t kRealTextMax = 26;
+// The same written at `out`, which has room for kRealTextMax characters; returns the end.
+char* WriteRealText(char* out, double value);
 
 }  // namespace g513::dxf

@@ -19,8 +19,13 @@ struct LineSegment {
 // the new segments.
 inline constexpr int kNewLayerColour = 1;
 
-// The file `input`, as read into `drawing`, with `segments` added on the layer `layer` (UTF-8).
-// With no segment it is `input` itself.
+// Adds `segments` on the layer `layer` (UTF-8) to `file`, as read into `drawing`: in place, so
+// that a large drawing is not held twice (room reserved beyond the file's end is used). With no
+// segment the file stays as it is.
+void AddSegments(std::string& file, const Drawing& drawing, std::span<const LineSegment> segments,
+                 std::string_view layer);
+
+// The same for a copy of `input`.
 std::string WithSegments(std::string_view input, const Drawing& drawing,
                          std::span<const LineSegment> segments, std::string_view layer);
 
