@@ -325,6 +325,21 @@ TEST_F(GapfillOnDxf, TheAddedRecordsEndTheirLinesAsTheFileDoes) {
     }
 }
 
+// A seed written with leading zeros is replaced by a shorter one: the text after it moves left.
+TEST_F(GapfillOnDxf, AHandleSeedOfLeadingZerosGivesWayToAShorterOne) {
+    std::string input = ReadBytes(testing::DxfFixture("clockwise_bulge.dxf"));
+    const std::string seed = "$HANDSEED\n  5\n30\n";
+    const std::size_t at = input.find(seed);
+    ASSERT_NE(at, std::string::npos);
+    input.replace(at, seed.size(), "$HANDSEED\n  5\n0000000030\n");
+    const std::string file = folder.File("zeros.dxf");
+    ASSERT_TRUE(testing::WriteBytes(file, input));
+    ASSERT_EQ(Gapfill({"--quiet", file}), 0);
+    const std::string written = ReadBytes(file);
+    EXPECT_NE(written.find("$HANDSEED\n  5\n33\n"), std::string::npos);  // a layer, two lines
+    EXPECT_EQ(testing::WithoutAddedRecords(written, input, "GAPFILL"), input);
+}
+
 TEST_F(GapfillOnDxf, InPlaceTheDrawingIsReplacedWhole) {
     const std::string file = folder.File("part.dxf");
     const std::string input = ReadBytes(testing::DxfFixture("mirrored_insert.dxf"));
