@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog as its controller sees it, and the controller's handlers as a view calls them.
 // A view shows texts and reports the user's actions; it knows nothing of gaps or files. The
 // controller holds no toolkit code. Both sides exchange only UTF-8 texts and plain numbers.
@@ -20,7 +21,9 @@ struct RunOutcome {
     std::string reason;   // why the exchange file could not be read or written
 };
 
-// Top-left corner of the dialog window on the screen, in pixels.
+// Top-left corner of the dialog window on the screen, in pixels at 100% scale (96 DPI): on a
+// denser screen, as the system maps the place for a program that knows nothing of density. These
+// are the units the settings file has always held.
 struct WindowPosition {
     int32_t left = 0;
     int32_t top = 0;

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The dialog as a native Windows window: two panels on a light green background, the labels, the
 // two edit boxes limited to 8 typed characters with the input method off, OK as the default
 // button (Enter, Alt+Y) and Cancel as the cancel button (Escape, Alt+N), the status line, the
-// program's icon and its own taskbar button. Sizes are pixels at 96 dots per inch.
+// program's icon and its own taskbar button. It is laid out from pixels at 96 dots per inch,
+// scaled to the density of the screen it is on, and laid out again when it is moved to a screen
+// of another density, so that it is drawn sharp at every scale.
 #pragma once
 
 #ifndef NOMINMAX
@@ -13,8 +16,10 @@
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
 #include "app/dialog_view.h"
+#include "app/window_geometry.h"
 
 namespace g513::app {
 
@@ -43,7 +48,13 @@ class Win32View final : public DialogView {
     bool CreateForm();
     void CreateControls();
     HWND CreateChild(HWND parent, const wchar_t* window_class, std::string_view text, DWORD style,
-                     DWORD ex_style, int id, int left, int top, int width, int height);
+                     DWORD ex_style, int id, PixelRect layout);
+    void LayOut(UINT dpi);
+    void FollowWindowDpi();
+    void SetSmallIcon(UINT dpi);
+    void KeepFormOnScreen();
+    LRESULT ScaledWindowSize(UINT dpi, SIZE* size) const;
+    void OnDpiChanged(HWND window, UINT dpi, const RECT& suggested);
     void SetDefaultButton(int id);
     LRESULT ControlColours(HDC dc) const;
     void Raise(void (DialogEvents::*handler)());
@@ -52,6 +63,12 @@ class Win32View final : public DialogView {
 
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+    // A control and its place in its parent at 96 DPI.
+    struct PlacedControl {
+        HWND window;
+        PixelRect layout;
+    };
 
     HINSTANCE instance_;
     HBRUSH background_ = nullptr;
@@ -65,10 +82,12 @@ class Win32View final : public DialogView {
     HWND status_ = nullptr;
     HWND button1_ = nullptr;
     HWND button2_ = nullptr;
+    std::vector<PlacedControl> placed_;
+    UINT dpi_ = kLayoutDpi;  // the density the controls are laid out at
     HWND focus_when_deactivated_ = nullptr;
     int default_button_ = IDOK;
     DialogEvents* events_ = nullptr;
-    WindowPosition position_;
+    WindowPosition position_;  // in the units of the settings file (UnawareOrigin)
     bool closing_ = false;
 };
 

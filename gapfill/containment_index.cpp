@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The containment filter with a 4-D k-d tree over the candidates' two end points. A candidate l
 // can lie within k only when both of its ends lie within k's box widened by a margin that covers
 // the on-segment test's tolerance of 1e-10 across and along the segment, the snap of directions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cells of one axis of a uniform grid: the index of a coordinate is floor((x - origin) /
 // cell), a monotone function of x, which is what lets the grids promise that a search looks
 // into every cell a target can lie in.

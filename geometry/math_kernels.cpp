@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own sines, cosines, arctangents and hypotenuses; see math_kernels.h.
 //
 // Each kernel is written once, as a template over its lane type: `double` for the scalar form

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the Windows program under wine on a virtual display: g513.exe is put in a
 # scratch folder beside an exchange file, the bounds are typed into the dialog, and the response
 # and the settings file are checked byte for byte. Screenshots of the dialog and of a message
-# box are kept in the output folder.
+# box are kept in the output folder. The dialog probe (dialog_probe.exe, with the library it
+# hooks into the dialog beside it) checks the dialog's layout from inside: every control where
+# its place at 96 DPI scaled to the screen's density puts it, and every label's text within it.
+# The whole suite runs at 96 DPI; the first case runs again at 120, 144 and 192 DPI, each in a
+# prefix of its own.
 #
-# Usage: tests/app/wine_test.sh PATH/TO/g513.exe OUTPUT_FOLDER
+# Usage: tests/app/wine_test.sh PATH/TO/g513.exe OUTPUT_FOLDER PATH/TO/dialog_probe.exe
+# Sourced with the same arguments, it defines its helpers and the first case and runs nothing.
 set -euo pipefail
 
 exe=$(realpath "$1")
 out=$(mkdir -p "$2" && realpath "$2")
+probe_dir="$out/probe"
+mkdir -p "$probe_dir"
+cp "$3" "$(dirname "$3")/dialog_probe_hook.dll" "$probe_dir/"
 title='g513 - 隙間埋め'
 bom=$'\xEF\xBB\xBF'
 
@@ -16,7 +25,7 @@ for tool in wine wineboot wineserver Xvfb xdotool import cmp; do
     command -v "$tool" >/dev/null || { echo "wine_test: $tool is missing" >&2; exit 2; }
 done
 
-export WINEPREFIX="$out/wineprefix"
+unset WINEPREFIX  # each run has its own (prepare_prefix)
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no prompts to install .NET or a browser engine
 export WINEARCH=win64
@@ -57,12 +66,18 @@ start_display() {
     fail "no virtual display could be started"
 }
 
-# A fresh prefix for every run. Japanese texts are drawn through IPA P Gothic, linked to Tahoma
-# as a Japanese system links its proportional UI font; wine draws the window frames itself, as
-# the virtual display has no window manager to do it.
+# A fresh prefix for every run, its screen at $1 dots per inch. Japanese texts are drawn through
+# IPA P Gothic, linked to Tahoma as a Japanese system links its proportional UI font; wine draws
+# the window frames itself, as the virtual display has no window manager to do it. Wine 8 takes
+# the density from LogPixels under HKCU\Control Panel\Desktop, else from the one under the
+# current hardware profile's fonts (the one a new prefix has, at 96).
 prepare_prefix() {
+    [ -n "${WINEPREFIX:-}" ] && { timeout 30 wineserver -k 2>/dev/null || true; }
+    export WINEPREFIX="$out/wineprefix-$1dpi"
     rm -rf "$WINEPREFIX"
     timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot -i did not finish"
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 || fail "the screen's density could not be set"
     timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
         /v Tahoma /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 ||
         fail "the font link could not be set"
@@ -103,6 +118,26 @@ start_program() {
 
 dialog_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
 
+# Has the probe check the open dialog (see dialog_probe.exe) and keeps its report as
+# $out/probe-$1.txt; the rest of the arguments are the probe's.
+probe() {
+    local report="$out/probe-$1.txt"
+    shift
+    wine "$probe_dir/dialog_probe.exe" "$@" >"$report" 2>"$report.err" || {
+        cat "$report" "$report.err" >&2
+        fail "the probe ($*) found the dialog unlike its layout"
+    }
+}
+
+# The dialog window's left, top, width and height on the screen, from the probe's report $1.
+window_of() {
+    sed -n 's/^ok   window at \([-0-9]*\) \([-0-9]*\) size \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/p' \
+        "$out/probe-$1.txt"
+}
+
+# A length of the layout at $2 DPI, rounded to the nearest pixel, as the system scales it.
+scaled() { echo $((($1 * $2 * 2 + 96) / 192)); }
+
 wait_for_end() {
     local waited=0
     [ -n "$app_pid" ] || fail "no program to wait for"
@@ -123,22 +158,37 @@ new_case() {
     echo "$folder"
 }
 
-start_display
-prepare_prefix
+# OK with Enter at $1 DPI: the dialog is laid out for the density and opens at its remembered
+# place scaled to it, the gap is filled, the bounds and the position (in pixels at 96 DPI, the
+# units the settings file has always held) are saved; the screenshot is $2. The program runs
+# from folder $3 when given (where it already lies), else from a new case folder.
+confirm_case() {
+    local dpi=$1 folder=${3:-}
+    [ -n "$folder" ] || folder=$(new_case "confirm-$1dpi")
+    write_two_lines "$folder"
+    start_program "$folder"
+    probe "$dpi" "$dpi"
+    local left top width height
+    read -r left top width height <<<"$(window_of "$dpi")"
+    [ "$left $top" = "$(scaled 50 "$dpi") $(scaled 50 "$dpi")" ] ||
+        fail "$dpi DPI: the dialog opened at $left,$top, not at 50,50 scaled"
+    import -window root "$2"
+    xdotool type --delay 50 '0.1'
+    xdotool key Tab
+    xdotool type --delay 50 '1'
+    xdotool key Return
+    wait_for_end
+    expect_file "$folder" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n'
+    expect_file "$folder" g513.dat "$bom"'50\r\n50\r\n0.1\r\n1\r\n'
+    echo "wine_test: confirm with Enter at $dpi DPI, every control in its place: ok"
+}
 
-# OK with Enter: the gap is filled, the bounds and the position are saved.
-case1=$(new_case confirm)
-write_two_lines "$case1"
-start_program "$case1"
-import -window root "$out/dialog.png"
-xdotool type --delay 50 '0.1'
-xdotool key Tab
-xdotool type --delay 50 '1'
-xdotool key Return
-wait_for_end
-expect_file "$case1" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n'
-expect_file "$case1" g513.dat "$bom"'50\r\n50\r\n0.1\r\n1\r\n'
-echo "wine_test: confirm with Enter: ok"
+# Sourced (tests/package/windows_zip_test.sh), the script only lends its helpers.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+
+start_display
+prepare_prefix 96
+confirm_case 96 "$out/dialog.png"
 
 # Cancel with Escape: the exchange file stays, the position comes from and goes to the settings.
 case2=$(new_case cancel)
@@ -223,5 +273,60 @@ unlock_case5
 cmp -s "$case5/original" "$case5/JWC_TEMP.TXT" || fail "not saved: the exchange file changed"
 echo "wine_test: response that cannot be saved is said in a message box: ok"
 
-echo "wine_test: all passed; screenshots in $out/dialog.png, $out/message.png and" \
-    "$out/not-saved.png"
+# Dragged onto a monitor of 192 DPI and back (what the system tells the dialog then, sent by the
+# probe, as wine has one density for every monitor): it takes the place suggested each time, is
+# laid out for each density, and still fills the gap.
+case6=$(new_case moved-between-densities)
+write_two_lines "$case6"
+start_program "$case6"
+probe moved-to-192 96 192
+import -window root "$out/dialog-moved-to-192dpi.png"
+probe moved-back-to-96 192 96
+xdotool type --delay 50 '0.1'
+xdotool key Tab
+xdotool type --delay 50 '1'
+xdotool key Return
+wait_for_end
+expect_file "$case6" JWC_TEMP.TXT "$bom"'bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n'
+expect_file "$case6" g513.dat "$bom"'130\r\n110\r\n0.1\r\n1\r\n'  # moved by 40,30 twice
+echo "wine_test: moved to 192 DPI and back, laid out again each time: ok"
+
+for dpi in 120 144 192; do
+    prepare_prefix "$dpi"
+    confirm_case "$dpi" "$out/dialog-${dpi}dpi.png"
+    if [ "$dpi" = 144 ]; then
+        # The remembered place is in pixels at 96 DPI: 120,80 opens at 180,120 and is kept.
+        folder=$(new_case stored-place-144dpi)
+        write_two_lines "$folder"
+        printf '%s120\r\n80\r\n0.5\r\n2\r\n' "$bom" >"$folder/g513.dat"
+        start_program "$folder"
+        probe stored-place 144
+        [ "$(window_of stored-place)" = "180 120 $(window_of 144 | cut -d' ' -f3-)" ] ||
+            fail "stored place: the dialog opened at $(window_of stored-place), not at 180,120"
+        xdotool key Escape
+        wait_for_end
+        expect_file "$folder" g513.dat "$bom"'120\r\n80\r\n0.5\r\n2\r\n'
+        echo "wine_test: a remembered place at 144 DPI, in pixels at 96 DPI: ok"
+
+        # A place off every monitor (left on a monitor since detached, top beyond any screen)
+        # opens on the screen, in its nearest corner, and that place is remembered.
+        folder=$(new_case off-screen-144dpi)
+        write_two_lines "$folder"
+        printf '%s5000\r\n-2147483648\r\n0.5\r\n2\r\n' "$bom" >"$folder/g513.dat"
+        start_program "$folder"
+        probe off-screen 144
+        read -r left top width height <<<"$(window_of off-screen)"
+        [ "$left $top" = "$((800 - width)) 0" ] ||
+            fail "off screen: the dialog opened at $left,$top, not in the top right corner"
+        xdotool key Escape
+        wait_for_end
+        expect_file "$folder" g513.dat "$bom$((((800 - width) * 96 * 2 + 144) / 288))"'\r\n0\r\n0.5\r\n2\r\n'
+        echo "wine_test: a remembered place off every monitor opens on screen: ok"
+    fi
+    timeout 30 wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"  # each is some hundreds of megabytes
+done
+
+echo "wine_test: all passed; screenshots in $out/dialog.png (96 DPI), $out/dialog-144dpi.png" \
+    "and its kin at 120 and 192 DPI, $out/message.png and $out/not-saved.png; the probe's" \
+    "reports in $out/probe-*.txt"
