@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded DXF drawings; see dxf_drawing.h.
 #include "bench/dxf_drawing.h"
 

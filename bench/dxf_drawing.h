@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded generator of DXF drawings for the benchmarks and tests: R2000 with handles, subclass
 // markers and the tables a CAD program writes, its model space a mix of lines, arcs, circles,
 // polylines with bulges and inserts of small blocks, spread at the density of the search

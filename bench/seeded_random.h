@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random numbers of the drawing generators: splitmix64, tiny, fast, and fully defined by its
 // seed, so that a seed gives the same drawing on every platform and compiler (<random>'s
 // distributions differ between standard libraries).

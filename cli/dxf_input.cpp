@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading, writing and describing a DXF drawing for the `gapfill` command.
 #include "cli/dxf_input.h"
 

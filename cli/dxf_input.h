@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DXF side of the `gapfill` command: reading a drawing into the tables the pass reads, the
 // file it writes (the input with the new lines), and what it says about the drawing in its
 // figures and its closing line. The pass itself never learns which format fed it.

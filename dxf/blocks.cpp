@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block definitions.
 #include "dxf/blocks.h"
 

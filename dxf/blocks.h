@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block definitions of a drawing: each block's name, base point and entities, kept until
 // an insert places them.
 #pragma once

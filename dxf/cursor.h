@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's place in a file: the current group, one ahead of the part that has taken it, and
 // the largest handle seen on the way (every object's handle, group 5 or 105), so that the
 // writer's handles can never meet one of the file's.

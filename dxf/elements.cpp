@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines, circles and arcs of the drawing's entities, placed and filtered by the drop rules.
 #include "dxf/elements.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elements a drawing gives the gap filling: its lines, circles and arcs in the records of
 // the exchange library, each table in the drawing's order. Entities are placed here, through
 // the map of the inserts they come from, by the rules that make lines, circles and arcs of

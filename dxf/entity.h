@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One entity of a drawing as the reader keeps it between reading its groups and placing it:
 // the shape it gives the gap filling (or none), its layer, and its geometry in its own
 // coordinates. Entities of the model space are placed at once; those of blocks are kept until

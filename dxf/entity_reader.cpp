@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The groups of the entities, read into their shapes.
 #include "dxf/entity_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one entity's groups into an Entity: the kinds that give elements with their geometry,
 // every other kind by its name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Groups of an ASCII DXF file, their values, and the recognition of the file by its start.
 #include "dxf/groups.h"
 

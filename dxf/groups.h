@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lowest layer of an ASCII DXF file: its groups, each a line holding the group code and a
 // line holding the value, with the line numbers and byte positions that messages and the writer
 // need; the values read as numbers, integers and handles; and the recognition of a drawing by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layers of a drawing and what becomes of the entities on them.
 #include "dxf/layers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layers of a drawing: those of its layer table with their state (off, frozen) and those
 // its entities merely name, and which of them the work takes (every visible layer, or those of
 // --layers).

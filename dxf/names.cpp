@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding, encoding and finding the names of a drawing.
 #include "dxf/names.h"
 

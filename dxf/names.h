@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of a drawing (layers, blocks): how the file encodes them, and how they are found
 // again by their spelling in any case.
 #pragma once

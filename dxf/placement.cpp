@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maps of inserts and their composition.
 #include "dxf/placement.h"
 

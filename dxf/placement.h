@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the entities of a block land in the drawing: the map of an insert (base point, scales,
 // rotation, insertion point, the array step of a multiple insert, the mirror of a downward
 // extrusion), composed down the nesting of inserts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placing entities and expanding inserts, weighed first.
 #include "dxf/placer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placing the drawing's entities: the model space's own at once, an insert's by the entities of
 // its block under the insert's map, down every level of nesting, into the element tables. Every
 // entity that gives no element is counted by what kept it out. The work is bounded before it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sections of a DXF file: the header's variables, the tables of layers, line types and
 // block records, the blocks, and the entities of the model space, placed as they are read.
 #include "dxf/reader.h"

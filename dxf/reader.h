@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an ASCII DXF drawing (R12 to the current version) for the gap filling: the lines,
 // circles and arcs of its model space in the drawing's order, what was left out and why, and
 // what the writer needs to add lines to the file without touching any other byte.

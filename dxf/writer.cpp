@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records the writer adds, laid out as the file lays out its own.
 #include "dxf/writer.h"
 

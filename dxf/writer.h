@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the new segments into a DXF drawing: the input's bytes, with one LINE per segment
 // before the end of the ENTITIES section, the LAYER entry of their layer when the table lacks
 // it, and $HANDSEED raised past the handles of the added objects. No other byte changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the first byte of a kind in a text eight bytes at a time, for the readers whose lines
 // and tokens are mostly short runs of ordinary bytes.
 #pragma once

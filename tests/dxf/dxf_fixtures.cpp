@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DXF fixtures and reading them.
 #include "dxf/dxf_fixtures.h"
 

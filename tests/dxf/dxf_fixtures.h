@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DXF drawings the tests read: the small ones made by hand, those of other writers and the
 // real ones, and reading one of them with the reader under test.
 #pragma once

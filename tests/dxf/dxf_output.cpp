@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records of a written DXF file, found by their groups.
 #include "dxf/dxf_output.h"
 

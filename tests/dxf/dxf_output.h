@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking into the DXF files gapfill writes, by their groups alone: the lines on a layer, the
 // file without the records added on a layer, and the handles.
 #pragma once

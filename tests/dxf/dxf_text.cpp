@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hand-written R12 drawings for the tests.
 #include "dxf/dxf_text.h"
 

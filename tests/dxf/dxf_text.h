@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small R12 drawings written by hand in the tests: the groups of a few entities and blocks, and
 // the sections around them.
 #pragma once

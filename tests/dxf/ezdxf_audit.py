@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Whether ezdxf, an independent reader, takes the drawings gapfill wrote.
 
 Usage: ezdxf_audit.py LAYER INPUT OUTPUT EXPECTED [INPUT OUTPUT EXPECTED ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader against an independent one: ezdxf (Debian python3-ezdxf) reads every DXF fixture,
 // and tests/dxf/ezdxf_elements.py applies gapfill's rules to what it read. Both must give the
 // same lines, circles and arcs, in the same order, at the same places: the arcs compared by

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The lines, circles and arcs of DXF drawings as read by ezdxf, an independent reader, for the
 test that compares them with gapfill's own reader.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the ezdxf scripts.
 #include "dxf/ezdxf_tool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ezdxf (Debian python3-ezdxf), the independent DXF reader the tests compare with, run through
 // the scripts beside this file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gapfill on DXF drawings, over every fixture: the same engine (the tables the DXF reader built,
 // written as an exchange file by the library's writer, give through gapfill the very segments
 // the DXF run added); the input's bytes kept (the output without the added records is the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile DXF files: each ends with a clear message or a defined result, in bounded time and
 // memory (the test program runs under a time limit, see CMakeLists.txt), and a file refused
 // leaves nothing written. The big inputs are made here rather than kept as files.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # LibreCAD, a real CAD program, renders drawings gapfill wrote: a few outputs (R2018 written by
 # ezdxf, R12 without handles, LibreCAD's own R2007) go through `librecad dxf2pdf` headless and
 # `pdftoppm`; each must render without error, and show more red (the new layer's colour) than

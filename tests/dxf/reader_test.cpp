@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DXF reader on the hand-made fixtures: what each pins down beyond the elements that the
 // comparison with ezdxf checks (the start of a clockwise bulge's arc, the counts of what was
 // left out and why, the layers and their names, the header), and the recognition of a file by

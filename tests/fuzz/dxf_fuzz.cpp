@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz harness for the DXF reader and writer: any bytes are read as a drawing, with a small
 // limit on the elements so that no input can make a run long. A drawing that reads must give
 // only finite elements within the limit; with segments added it must read again, with those
