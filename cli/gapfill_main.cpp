@@ -323,8 +323,11 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     std::string picture, encoded;
     if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
-                                 PictureTitle{options.file, options.min_text, options.max_text,
-                                              dxf ? DrawingUnits(dxf->drawing) : "", {}},
+                                 PictureTitle{options.file,
+                                              options.min_text,
+                                              options.max_text,
+                                              dxf ? DrawingUnits(dxf->drawing) : "",
+                                              {}},
                                  progress);
         })) {
         return kExitFile;

@@ -615,8 +615,7 @@ TitleLines TitleOf(const PictureTitle& title, size_t segments, size_t open_ends)
     TitleLines lines;
     lines.text.push_back(title.file);
     lines.text.push_back("shortest gap " + title.min_text + ", longest gap " + title.max_text +
-                         ", in " +
-                         (title.units.empty() ? "the drawing's units" : title.units));
+                         ", in " + (title.units.empty() ? "the drawing's units" : title.units));
     for (const std::string& extra : title.extra_lines) lines.text.push_back(extra);
     lines.segments = Count(segments, "new segment", "new segments");
     lines.ringed = "a short one, ringed";
