@@ -41,7 +41,9 @@ Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) c
         // The scan's own quick rejections first: they cost a few operations, where showing
         // that two nearly concentric ellipses stay apart can take thousands of samples.
         if (EllipsesRejectedBeforeScan(own, other) || EllipsesApart(own, other)) return {};
-        return QuickEllipseIntersections(own, other);
+        // The crossings are offered to the source's two ends alone.
+        return EllipseIntersectionsInWindow(
+            own, other, {src.x1, src.y1, src.x2, src.y2, window_.lo, window_.hi});
     }
     return circle ? LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.circles[i])
                   : LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.arcs[i]);

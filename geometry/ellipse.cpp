@@ -4,6 +4,7 @@
 #include "geometry/ellipse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -352,6 +353,203 @@ Crossings ScanForCrossings(Ellipse first, Ellipse second, bool skip_far_minima) 
     return found;
 }
 
+// ---- the scan for two points' windows (EllipseIntersectionsInWindow) ----
+
+// The deepest level at which a minimum far from both windows is left unrefined: a level-k
+// minimum's descendants down to the deepest level but one number at most 6 + 6^2 + ... +
+// 6^(13 - k) (a refinement's 13 samples hold at most six strict minima, no two side by side),
+// which for k = 9 is 1,554, a third of the walk's bound.
+constexpr int32_t kShallowestLeftOut = 9;
+
+// The most entries at levels level + 1 .. kDeepestLevel - 1 that an entry's refinement can
+// bring into the list, its children's refinements included.
+std::size_t MostRefinableDescendants(int32_t level) {
+    std::size_t count = 0, generation = 1;
+    for (int32_t k = level + 1; k < kDeepestLevel; ++k) {
+        generation *= 6;
+        count += generation;
+    }
+    return count;
+}
+
+// The points the scan reports near a parameter angle, against the windows of the two points.
+class WindowOfEnds {
+  public:
+    WindowOfEnds(const Ellipse& scanned, const CrossingWindow& window)
+        : scanned_(scanned),
+          window_(window),
+          speed_(scanned.r * std::max(1.0, scanned.flatness)),
+          point_rounding_(kPointRounding *
+                          (1 + std::fabs(scanned.cx) + std::fabs(scanned.cy) + speed_)) {}
+
+    // How far the points reported at angles within `reach` radians of t can lie from the one
+    // reported at t: the scanned point moves by at most its larger semi-axis times the change
+    // of angle, and each point carries the rounding of PointOfScanned.
+    double Spread(double reach) const { return speed_ * reach + 2 * point_rounding_; }
+
+    // True when every point reported at an angle within `reach` of t lies outside the window of
+    // both points by more than the rounding of the distance that offers it, so that neither
+    // takes it.
+    bool Outside(double t, double reach) const {
+        double x = 0, y = 0;
+        PointOfScanned(scanned_, t, x, y);
+        const double spread = Spread(reach);
+        return OutsideOne(window_.x1, window_.y1, x, y, spread) &&
+               OutsideOne(window_.x2, window_.y2, x, y, spread);
+    }
+
+  private:
+    // PointOfScanned's dozen operations, and the subtraction and root of a distance, round by
+    // a few units in the last place of their magnitude: this is several times that.
+    static constexpr double kPointRounding = 1e-14;
+
+    bool OutsideOne(double ex, double ey, double x, double y, double spread) const {
+        const double d = Distance(ex, ey, x, y);
+        const double slack = spread + kPointRounding * (1 + std::fabs(ex) + std::fabs(ey) + d);
+        return d - slack > window_.hi || d + slack < window_.lo;  // false for NaN
+    }
+
+    Ellipse scanned_;
+    CrossingWindow window_;
+    double speed_, point_rounding_;
+};
+
+// A minimum left unrefined because every point its subtree could report lies outside both
+// windows.
+struct LeftOut {
+    double angle, spread;
+};
+
+// What the refinement of a list entry appended: list[first .. first + count), when it ran.
+struct Children {
+    bool known = false;
+    uint32_t first = 0, count = 0;
+};
+
+// RefineMinima with minima far from the other ellipse or from both windows left unrefined from
+// kShallowestLeftOut on, while the walk's bound provably stays out of reach: `refinable` counts
+// the entries of levels below the deepest, plus what the left-out ones' subtrees could have
+// added. False as soon as that count could pass the bound: the list is then not the literal
+// one, and `children` tells what every refinement so far appended.
+bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
+                    const WindowOfEnds& window, std::vector<LocalMinimum>& list,
+                    std::vector<LeftOut>& left_out, std::vector<Children>& children) {
+    const auto distances = [&](const double* t, int n, double* out) { scan.AtEach(t, n, out); };
+    std::size_t refinable = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (refinable > kLastWalkedIndex + 1) return false;
+        const LocalMinimum entry = list[i];
+        if (entry.level >= kDeepestLevel) continue;
+        double step = kRefineBaseStep;
+        for (int32_t k = 0; k <= entry.level; ++k) step = step * 0.1;
+        const double reach = 7 * step + kRoundingMargin;
+        if (entry.level >= kShallowestLeftOut) {
+            const std::size_t descendants = MostRefinableDescendants(entry.level);
+            if (refinable + descendants <= kLastWalkedIndex + 1) {
+                if (far.Around(entry.angle, reach)) {
+                    refinable += descendants;
+                    continue;
+                }
+                const double spread = window.Spread(reach);
+                if (2 * spread <= 1e-7 && window.Outside(entry.angle, reach)) {
+                    list[i].open = false;
+                    left_out.push_back({entry.angle, spread});
+                    refinable += descendants;
+                    continue;
+                }
+            }
+        }
+        const std::size_t before = list.size();
+        if (AppendStrictMinima(entry.angle - 6 * step, step, kRefineSamples, entry.level + 1,
+                               distances, list)) {
+            list[i].open = false;
+        }
+        children.resize(list.size());
+        children[i] = {true, static_cast<uint32_t>(before),
+                       static_cast<uint32_t>(list.size() - before)};
+        if (entry.level + 1 < kDeepestLevel) refinable += list.size() - before;
+    }
+    return refinable <= kLastWalkedIndex + 1;
+}
+
+// The list QuickEllipseIntersections builds, from the coarse minima of `tried` (a list that
+// RefineInWindow gave up on) and with the refinements it ran taken over instead of run again.
+std::vector<LocalMinimum> ReplayQuickly(const EllipseDistanceScan& scan, const FarFromOther& far,
+                                        const std::vector<LocalMinimum>& tried,
+                                        std::vector<Children> children) {
+    const auto distances = [&](const double* t, int n, double* out) { scan.AtEach(t, n, out); };
+    std::vector<LocalMinimum> list;
+    std::vector<int64_t> was;  // the entry's place in `tried`, or -1
+    children.resize(tried.size());
+    for (std::size_t k = 0; k < tried.size() && tried[k].level == 0; ++k) {
+        list.push_back({true, 0, tried[k].angle, tried[k].distance});
+        was.push_back(static_cast<int64_t>(k));
+    }
+    for (std::size_t i = 0; i < list.size() && i <= kLastWalkedIndex; ++i) {
+        const LocalMinimum entry = list[i];
+        if (entry.level >= kDeepestLevel) continue;
+        double step = kRefineBaseStep;
+        for (int32_t k = 0; k <= entry.level; ++k) step = step * 0.1;
+        if (CanSkipFarMinimum(entry, step, list.size(), &far)) continue;
+        const int64_t w = was[i];
+        if (w >= 0 && children[w].known) {
+            const Children c = children[w];
+            if (c.count > 0) list[i].open = false;
+            for (uint32_t k = c.first; k < c.first + c.count; ++k) {
+                list.push_back({true, tried[k].level, tried[k].angle, tried[k].distance});
+                was.push_back(k);
+            }
+            continue;
+        }
+        if (AppendStrictMinima(entry.angle - 6 * step, step, kRefineSamples, entry.level + 1,
+                               distances, list)) {
+            list[i].open = false;
+        }
+        was.resize(list.size(), -1);
+    }
+    return list;
+}
+
+// The points the list reports, collected as the literal scan collects them, when the minima left
+// out cannot change them: no point picked lies within 1e-7 along x and y of a left-out
+// subtree's points (the duplicate test then links none of them to a left-out one), and the
+// points picked together with one for each left-out subtree (its points lie within 1e-7 of one
+// another) number at most four (the literal collection then never stops before the last of
+// them). Points that duplicate one picked are duplicates in the literal collection too. False
+// when that cannot be shown.
+bool CollectCrossings(const Ellipse& scanned, const std::vector<LocalMinimum>& list,
+                      const std::vector<LeftOut>& left_out, Crossings& found) {
+    constexpr double kLinked = 1.5e-7;  // beyond 1e-7 along x and along y, rounding included
+    std::vector<std::array<double, 2>> left_points;
+    for (const LeftOut& l : left_out) {
+        double x = 0, y = 0;
+        PointOfScanned(scanned, l.angle, x, y);
+        left_points.push_back({x, y});
+    }
+    for (const LocalMinimum& entry : list) {
+        if (found.n == kMaxCrossings) break;
+        if (!entry.open || !(entry.distance < kNoLength)) continue;
+        double x = 0, y = 0;
+        PointOfScanned(scanned, entry.angle, x, y);
+        bool is_new = true;
+        for (int k = 0; k < found.n && is_new; ++k) {
+            is_new = !SamePointTol(7, x, y, found.x[k], found.y[k]);
+        }
+        if (!is_new) continue;
+        if (!left_out.empty()) {
+            if (found.n + 1 + left_out.size() > kMaxCrossings) return false;
+            for (std::size_t k = 0; k < left_out.size(); ++k) {
+                const double apart = Distance(x, y, left_points[k][0], left_points[k][1]);
+                if (!(apart > left_out[k].spread + kLinked)) return false;
+            }
+        }
+        found.x[found.n] = x;
+        found.y[found.n] = y;
+        ++found.n;
+    }
+    return true;
+}
+
 }  // namespace
 
 Crossings EllipseIntersections(const Ellipse& first, const Ellipse& second) {
@@ -364,6 +562,36 @@ bool EllipsesRejectedBeforeScan(const Ellipse& first, const Ellipse& second) {
 
 Crossings QuickEllipseIntersections(const Ellipse& first, const Ellipse& second) {
     return ScanForCrossings(first, second, true);
+}
+
+Crossings EllipseIntersectionsInWindow(const Ellipse& first, const Ellipse& second,
+                                       const CrossingWindow& window) {
+    if (!HasExtent(first) || !HasExtent(second) || CannotCross(first, second)) return {};
+    Ellipse scanned = first, other = second;
+    if (scanned.r < other.r) std::swap(scanned, other);
+    const EllipseDistanceScan scan(scanned, other);
+    const WindowOfEnds ends(scanned, window);
+    std::vector<LocalMinimum> list;
+    list.reserve(100);
+    ScanCoarsely(scan, list);
+    // Every point the scan reports descends from a coarse minimum and lies within 5.6 of its
+    // steps of it: when all of them are outside both windows, no point reported is taken.
+    const double coarse_reach = 7 * kRefineBaseStep * 0.1 + kRoundingMargin;
+    if (std::all_of(list.begin(), list.end(),
+                    [&](const LocalMinimum& m) { return ends.Outside(m.angle, coarse_reach); })) {
+        return {};
+    }
+    const FarFromOther far(scanned, other);
+    std::vector<LeftOut> left_out;
+    std::vector<Children> children;
+    Crossings found;
+    if (RefineInWindow(scan, far, ends, list, left_out, children) &&
+        CollectCrossings(scanned, list, left_out, found)) {
+        return found;
+    }
+    found = {};
+    CollectCrossings(scanned, ReplayQuickly(scan, far, list, std::move(children)), {}, found);
+    return found;
 }
 
 }  // namespace g513

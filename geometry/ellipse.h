@@ -65,4 +65,40 @@ bool EllipsesRejectedBeforeScan(const Ellipse& first, const Ellipse& second);
 // unrefined where nothing the result depends on can change (see FarFromOther in the source).
 Crossings QuickEllipseIntersections(const Ellipse& first, const Ellipse& second);
 
+// The distances at which a search from two points (the ends of an arc) takes a crossing: from
+// `lo` to `hi` of either point.
+struct CrossingWindow {
+    double x1, y1, x2, y2;
+    double lo, hi;
+};
+
+// The crossings of EllipseIntersections that lie within the window of either point, to the bit
+// and in the same order; crossings outside both windows may be left out, and those after one
+// then move up a place. For a search that offers the crossings to those two points alone: it
+// takes the same points at the same distances, and since the crossings' places keep their order
+// among themselves, it breaks its ties as before.
+//
+// Why it holds. The scan's reported points descend from the minima of its coarse scan; a
+// minimum refined at level k (step 10 degrees / 10^(k+1)) has its descendants within 5.6 of its
+// steps, so every point they report lies within the scanned ellipse's larger semi-axis times 7
+// steps (plus rounding) of the point reported at its angle.
+// - When that holds for every coarse minimum and lies outside both windows, the scan reports
+//   nothing the search takes: no crossing is given.
+// - From level 9 on, a minimum is left unrefined when every point of its subtree lies outside
+//   both windows (and its subtree reports at most one distinct point: its points lie within
+//   1e-7 of one another), or when its subtree lies far from the other ellipse (it reports
+//   nothing; see FarFromOther in the source).
+// - Leaving a subtree out shifts the later entries of the list to lower places, which would
+//   change what the walk's bound of 5,001 entries cuts off. The bound is shown out of reach:
+//   the entries of the levels that are refined, plus at most 6 + 6^2 + ... + 6^(13 - k) for
+//   each left-out minimum of level k (a refinement holds at most six strict minima), stay
+//   within it, so the literal walk refines every one of them, as this one does.
+// - The literal collection keeps the first of points within 1e-7 along x and y and stops at
+//   four. No point the list reports lies within that of a left-out subtree's points, and the
+//   distinct points of both number at most four; then the collection picks the same points
+//   from the list, with the left-out ones' (outside both windows) among them.
+// Where any of this cannot be shown, the result is QuickEllipseIntersections'.
+Crossings EllipseIntersectionsInWindow(const Ellipse& first, const Ellipse& second,
+                                       const CrossingWindow& window);
+
 }  // namespace g513
