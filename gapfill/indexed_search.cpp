@@ -55,12 +55,13 @@ void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
     });
 }
 
-void IndexedSearch::SearchAllArcEnds(EndTargets& targets) const {
+void IndexedSearch::SearchAllArcEnds(EndTargets& targets,
+                                     const std::function<void()>& first) const {
     const size_t arcs = tables_.arcs.size();
     const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
     std::vector<EndSearcher::CrossingCache> caches(
         workers, EndSearcher::CrossingCache(searcher_.CurveCount()));
-    ParallelChunks(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
+    BackgroundChunks search(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const TEntArc& a = tables_.arcs[i];
             if (IsClosedArc(a.sa, a.ea)) continue;
@@ -74,13 +75,18 @@ void IndexedSearch::SearchAllArcEnds(EndTargets& targets) const {
         }
         Advance(progress_, 2 * (end - begin));
     });
+    if (first) first();
+    search.Finish();
 }
 
-EndTargets IndexedSearch::SearchEveryEnd() const {
+EndTargets IndexedSearch::SearchEveryEnd(const LineEndsFound& lines_found) const {
     EndTargets targets(tables_.lines.size(), tables_.arcs.size());
     BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
     SearchAllLineEnds(targets);
-    SearchAllArcEnds(targets);
+    // The arcs' ends record into lists of their own, so the lines' targets can be read meanwhile.
+    SearchAllArcEnds(targets, [&] {
+        if (lines_found) lines_found(targets);
+    });
     return targets;
 }
 
