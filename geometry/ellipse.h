@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "geometry/crossings.h"
+#include "geometry/scan_lanes.h"
 
 namespace g513 {
 
@@ -26,10 +27,13 @@ double EllipsePointDistance(double t, const Ellipse& scanned, const Ellipse& oth
 
 // EllipsePointDistance for one pair of ellipses at many parameter angles, with the cosines and
 // sines of both tilts taken once: At(t) equals EllipsePointDistance(t, ...) to the bit, since
-// every expression keeps its operands and its order.
+// every expression keeps its operands and its order. The batch forms go through the given
+// vector units: SSE2 (the kernels' batch forms), or wider ones where the processor has them
+// (scan_lanes.h), with the same bits.
 class EllipseDistanceScan {
   public:
-    EllipseDistanceScan(const Ellipse& scanned, const Ellipse& other);
+    EllipseDistanceScan(const Ellipse& scanned, const Ellipse& other,
+                        ScanUnits units = ScanUnits::sse2);
     double At(double t) const;
     // out[i] = At(t[i]) for i < n, to the bit. The samples go through each stage of the
     // distance together, so that their sines, cosines and arctangents are taken by the
@@ -45,9 +49,14 @@ class EllipseDistanceScan {
     // The distance of that point from the other ellipse's point at angle u, given cos and sin.
     double DistanceFrom(double dx, double dy, double cos_u, double sin_u) const;
 
+    // The batch forms on the wide units: t null for angles given by cosine and sine.
+    void OnWideUnits(const double* t, const double* cos_t, const double* sin_t, int n,
+                     double* out) const;
+
     double cx1_, cy1_, r1_, he1_, cx2_, cy2_, r2_, he2_;
     bool turn1_, turn2_;
     double cos1_, sin1_, cos2_, sin2_;  // of ka1 and of -ka2
+    ScanUnits units_;
 };
 
 // Up to four crossings of two whole ellipses. A radius or flatness of 0 or below on either
@@ -59,10 +68,12 @@ Crossings EllipseIntersections(const Ellipse& first, const Ellipse& second);
 // ellipses of one shape and tilt, about one centre. Costs a few operations.
 bool EllipsesRejectedBeforeScan(const Ellipse& first, const Ellipse& second);
 
-// EllipseIntersections with the same results to the bit, faster where the scan branches most:
-// near a minimum of the distance that stays well away from zero its samples are flat under
-// their rounding noise, and the refinement splits at every level. Such a minimum is left
-// unrefined where nothing the result depends on can change (see FarFromOther in the source).
+// EllipseIntersections with the same results to the bit, faster: its samples go through the
+// widest vector units the processor has, several refinements at once (scan_lanes.h); and where
+// the scan branches most (near a minimum of the distance that stays well away from zero its
+// samples are flat under their rounding noise, and the refinement splits at every level) such a
+// minimum is left unrefined where nothing the result depends on can change (see FarFromOther in
+// the source).
 Crossings QuickEllipseIntersections(const Ellipse& first, const Ellipse& second);
 
 // The distances at which a search from two points (the ends of an arc) takes a crossing: from
