@@ -89,7 +89,7 @@ EndBest EndSearcher::SearchEnd(const Source& src, double qx, double qy,
                                CrossingCache& cache) const {
     EndBest best;
     SearchPointTargets(qx, qy, best, PointOffers{&src, &best, nullptr});
-    OfferCrossings(src, qx, qy, cache, best);
+    if (index_.HasCurves()) OfferCrossings(src, qx, qy, cache, best);
     return best;
 }
 
@@ -216,8 +216,12 @@ EndSearcher::Source EndSearcher::LineSource(int32_t index) const {
     return Source{false, index, l.x1, l.y1, l.x2, l.y2};
 }
 
+EndSearcher::Source EndSearcher::LineEndAlone(int32_t index, double x, double y) const {
+    return Source{false, index, x, y, x, y};
+}
+
 bool EndSearcher::Indexable(const TEntLine& l) {
-    return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+    return IndexableLine(l);
 }
 
 EndSearcher::Source EndSearcher::ArcSource(int32_t index) const {

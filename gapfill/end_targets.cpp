@@ -45,4 +45,8 @@ void EndTargets::Prefetch(size_t end) const {
     if (const std::array<double, 2>* t = At(end)) platform::PrefetchForReading(t);
 }
 
+void EndTargets::ExpectRecord(size_t end) const {
+    if (end < slot_.size()) platform::PrefetchForReading(&slot_[end]);
+}
+
 }  // namespace g513

@@ -47,6 +47,8 @@ class EndTargets {
     // Asks for the memory of the target of `end` (when there is one): a hint for an end handed
     // over soon, with no effect on the result.
     void Prefetch(size_t end) const;
+    // Asks for the memory of the slot of `end`: a hint for an end recorded soon.
+    void ExpectRecord(size_t end) const;
 
   private:
     static constexpr uint32_t kNone = UINT32_MAX;
