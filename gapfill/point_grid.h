@@ -21,8 +21,10 @@
 
 #include "gapfill/end_best.h"
 #include "gapfill/grid_cells.h"
+#include "gapfill/parallel_chunks.h"
 #include "gapfill/target_tree.h"
 #include "geometry/tolerances.h"
+#include "platform/platform.h"
 
 namespace g513 {
 
@@ -35,6 +37,14 @@ class PointGrid {
     // crowded because the points crowd or the gap is long.
     static std::optional<PointGrid> Build(std::vector<Item>& items, double hi);
 
+    // The same grid over the points that `sources` sources give, built on every hardware thread
+    // straight from the sources, with no list of the points beside it: points(i, emit) calls
+    // emit(item) for each finite point of source i, the same ones every time it is called.
+    // Nothing when the grid would not pay; the order of the items within a cell is then
+    // another, which no search depends on.
+    template <class Points>
+    static std::optional<PointGrid> BuildFrom(size_t sources, const Points& points, double hi);
+
     // The items cell by cell, so that neighbours in the plane lie close together.
     const std::vector<Item>& items() const { return items_; }
 
@@ -45,12 +55,47 @@ class PointGrid {
                 Visit&& visit) const;
 
   private:
+    // About this many points per cell on average, and never more than kCrowdedPoints in one;
+    // no grid for fewer than kFewestPoints.
+    static constexpr double kPointsPerCell = 4;
+    static constexpr int32_t kCrowdedPoints = 64;
+    static constexpr size_t kFewestPoints = 64;
+
+    // The box around the points and their count.
+    struct Extent {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        size_t n = 0;
+        void Add(double x, double y) {
+            if (n++ == 0) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                return;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        void Add(const Extent& e) {
+            if (e.n == 0) return;
+            const size_t n_before = n;
+            Add(e.x0, e.y0);
+            Add(e.x1, e.y1);
+            n = n_before + e.n;
+        }
+    };
+    // The empty grid that would hold points of this extent, or nothing where none pays.
+    static std::optional<PointGrid> ForExtent(const Extent& e, double hi);
+
     PointGrid(double x0, double y0, double cell, int32_t nx, int32_t ny)
-        : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny) {}
-    int32_t CellOf(double x, double y) const;
+        : x0_(x0), y0_(y0), scale_(1 / cell), nx_(nx), ny_(ny) {}
+    int32_t CellOf(double x, double y) const {
+        return GridCellOf(x, y, x0_, y0_, scale_, nx_, ny_);
+    }
+    size_t Cells() const { return static_cast<size_t>(nx_) * static_cast<size_t>(ny_); }
 
     std::vector<Item> items_;
-    double x0_, y0_, cell_;
+    double x0_, y0_, scale_;  // scale: the inverse of the cells' width
     int32_t nx_, ny_;
     std::vector<int32_t> start_;  // per cell, where its items begin (one past the last: end)
 };
@@ -69,8 +114,8 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
     const double reach = window.hi * (1 + kPruneSlack) * (1 + kCellReachSlack) +
                          kRoundingMargin * (std::fabs(qx) + std::fabs(qy));
     int32_t x_first, x_last, y_first, y_last;
-    GridCellRange(qx - reach, qx + reach, x0_, cell_, nx_, x_first, x_last);
-    GridCellRange(qy - reach, qy + reach, y0_, cell_, ny_, y_first, y_last);
+    GridCellRange(qx - reach, qx + reach, x0_, scale_, nx_, x_first, x_last);
+    GridCellRange(qy - reach, qy + reach, y0_, scale_, ny_, y_first, y_last);
     for (int32_t iy = y_first; iy <= y_last; ++iy) {
         for (int32_t ix = x_first; ix <= x_last; ++ix) {
             const int32_t cell = iy * nx_ + ix;
@@ -82,6 +127,67 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
             }
         }
     }
+}
+
+template <class Points>
+std::optional<PointGrid> PointGrid::BuildFrom(size_t sources, const Points& points, double hi) {
+    // The sources in as many consecutive parts as there are workers; each pass runs over its
+    // part, so that the parts' points land in the cells in a fixed order.
+    constexpr size_t kSourcesPerPart = 1 << 16;
+    const int parts = WorkerCount(sources, kSourcesPerPart);
+    auto part_range = [&](size_t part, size_t& begin, size_t& end) {
+        begin = sources * part / parts;
+        end = sources * (part + 1) / parts;
+    };
+    std::vector<Extent> extents(parts);
+    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
+        size_t begin, end;
+        part_range(part, begin, end);
+        Extent& e = extents[part];
+        for (size_t i = begin; i < end; ++i) {
+            points(i, [&](const Item& it) { e.Add(it.p[0], it.p[1]); });
+        }
+    });
+    Extent all;
+    for (const Extent& e : extents) all.Add(e);
+    std::optional<PointGrid> grid = ForExtent(all, hi);
+    if (!grid) return grid;
+    // How many points of each part fall into each cell, then where each part's points of a cell
+    // go: the cells in order, and within a cell the parts in order.
+    const size_t cells = grid->Cells();
+    std::vector<std::vector<int32_t>> place(parts, std::vector<int32_t>(cells, 0));
+    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
+        size_t begin, end;
+        part_range(part, begin, end);
+        std::vector<int32_t>& count = place[part];
+        for (size_t i = begin; i < end; ++i) {
+            points(i, [&](const Item& it) { ++count[grid->CellOf(it.p[0], it.p[1])]; });
+        }
+    });
+    grid->start_.assign(cells + 1, 0);
+    for (size_t c = 0; c < cells; ++c) {
+        int32_t at = grid->start_[c];
+        for (int p = 0; p < parts; ++p) {
+            const int32_t n = place[p][c];
+            place[p][c] = at;
+            at += n;
+        }
+        if (at - grid->start_[c] > kCrowdedPoints) return std::nullopt;
+        grid->start_[c + 1] = at;
+    }
+    platform::ReserveInHugePages(grid->items_, all.n);
+    grid->items_.resize(all.n);
+    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
+        size_t begin, end;
+        part_range(part, begin, end);
+        std::vector<int32_t>& next = place[part];
+        for (size_t i = begin; i < end; ++i) {
+            points(i, [&](const Item& it) {
+                grid->items_[next[grid->CellOf(it.p[0], it.p[1])]++] = it;
+            });
+        }
+    });
+    return grid;
 }
 
 }  // namespace g513

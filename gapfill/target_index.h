@@ -74,7 +74,7 @@ class TargetIndex {
         return curve_grid_.has_value() || !curves_.empty() || !curve_rest_.curves.empty();
     }
     // IndexableLine of line `i`, noted while the index was built.
-    bool LineIndexable(int32_t i) const { return indexable_lines_[i]; }
+    bool LineIndexable(int32_t i) const { return indexable_lines_[i] != 0; }
 
     // Calls visit(curve) for every indexed curve that could still change `best` of the end
     // (qx, qy), whose own crossings' margin is query_margin.
@@ -106,7 +106,7 @@ class TargetIndex {
     mutable std::once_flag all_curves_built_;
     mutable CurveTree all_curves_;
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
-    std::vector<bool> indexable_lines_;
+    std::vector<uint8_t> indexable_lines_;  // bytes, written by several threads
 };
 
 template <class Visit, class Skip>
