@@ -21,10 +21,8 @@
 
 #include "gapfill/end_best.h"
 #include "gapfill/grid_cells.h"
-#include "gapfill/parallel_chunks.h"
 #include "gapfill/target_tree.h"
 #include "geometry/tolerances.h"
-#include "platform/platform.h"
 
 namespace g513 {
 
@@ -36,14 +34,6 @@ class PointGrid {
     // nothing, and the items left as they were, when it would not pay: few points, or a cell
     // crowded because the points crowd or the gap is long.
     static std::optional<PointGrid> Build(std::vector<Item>& items, double hi);
-
-    // The same grid over the points that `sources` sources give, built on every hardware thread
-    // straight from the sources, with no list of the points beside it: points(i, emit) calls
-    // emit(item) for each finite point of source i, the same ones every time it is called.
-    // Nothing when the grid would not pay; the order of the items within a cell is then
-    // another, which no search depends on.
-    template <class Points>
-    static std::optional<PointGrid> BuildFrom(size_t sources, const Points& points, double hi);
 
     // The items cell by cell, so that neighbours in the plane lie close together.
     const std::vector<Item>& items() const { return items_; }
@@ -127,67 +117,6 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
             }
         }
     }
-}
-
-template <class Points>
-std::optional<PointGrid> PointGrid::BuildFrom(size_t sources, const Points& points, double hi) {
-    // The sources in as many consecutive parts as there are workers; each pass runs over its
-    // part, so that the parts' points land in the cells in a fixed order.
-    constexpr size_t kSourcesPerPart = 1 << 16;
-    const int parts = WorkerCount(sources, kSourcesPerPart);
-    auto part_range = [&](size_t part, size_t& begin, size_t& end) {
-        begin = sources * part / parts;
-        end = sources * (part + 1) / parts;
-    };
-    std::vector<Extent> extents(parts);
-    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
-        size_t begin, end;
-        part_range(part, begin, end);
-        Extent& e = extents[part];
-        for (size_t i = begin; i < end; ++i) {
-            points(i, [&](const Item& it) { e.Add(it.p[0], it.p[1]); });
-        }
-    });
-    Extent all;
-    for (const Extent& e : extents) all.Add(e);
-    std::optional<PointGrid> grid = ForExtent(all, hi);
-    if (!grid) return grid;
-    // How many points of each part fall into each cell, then where each part's points of a cell
-    // go: the cells in order, and within a cell the parts in order.
-    const size_t cells = grid->Cells();
-    std::vector<std::vector<int32_t>> place(parts, std::vector<int32_t>(cells, 0));
-    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
-        size_t begin, end;
-        part_range(part, begin, end);
-        std::vector<int32_t>& count = place[part];
-        for (size_t i = begin; i < end; ++i) {
-            points(i, [&](const Item& it) { ++count[grid->CellOf(it.p[0], it.p[1])]; });
-        }
-    });
-    grid->start_.assign(cells + 1, 0);
-    for (size_t c = 0; c < cells; ++c) {
-        int32_t at = grid->start_[c];
-        for (int p = 0; p < parts; ++p) {
-            const int32_t n = place[p][c];
-            place[p][c] = at;
-            at += n;
-        }
-        if (at - grid->start_[c] > kCrowdedPoints) return std::nullopt;
-        grid->start_[c + 1] = at;
-    }
-    platform::ReserveInHugePages(grid->items_, all.n);
-    grid->items_.resize(all.n);
-    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
-        size_t begin, end;
-        part_range(part, begin, end);
-        std::vector<int32_t>& next = place[part];
-        for (size_t i = begin; i < end; ++i) {
-            points(i, [&](const Item& it) {
-                grid->items_[next[grid->CellOf(it.p[0], it.p[1])]++] = it;
-            });
-        }
-    });
-    return grid;
 }
 
 }  // namespace g513

@@ -31,12 +31,12 @@ TargetIndex::TargetIndex(ElementTables tables, const DistanceWindow& window,
                          ProgressMeter* progress)
     : tables_(tables), window_(window) {
     BeginPhase(progress, WorkPhase::indexing, 3);
-    // The line ends, most of the points in a drawing, on every thread; then the other two parts
-    // shared out among the threads, each writing its own members.
-    IndexLineEnds();
-    Advance(progress, 1);
-    ParallelChunks(WorkerCount(2, 1), 2, 1, [&](int, size_t part, size_t) {
+    // Three parts shared out among the threads (the line ends, most of the points in a
+    // drawing, first); each part writes its own members.
+    ParallelChunks(WorkerCount(3, 1), 3, 1, [&](int, size_t part, size_t) {
         if (part == 0) {
+            IndexLineEnds();
+        } else if (part == 1) {
             IndexArcEnds();
         } else {
             IndexCurves();
@@ -46,50 +46,15 @@ TargetIndex::TargetIndex(ElementTables tables, const DistanceWindow& window,
 }
 
 void TargetIndex::IndexLineEnds() {
-    // Which lines a search can serve, and the ends of target lines at infinite or undefined
-    // places, part by part on every thread.
-    const size_t lines = tables_.lines.size();
-    indexable_lines_.resize(lines);
-    constexpr size_t kLinesPerPart = 1 << 16;
-    const int parts = WorkerCount(lines, kLinesPerPart);
-    std::vector<std::vector<PointTree::Item>> rest(parts);
-    ParallelChunks(parts, parts, 1, [&](int, size_t part, size_t) {
-        for (size_t i = lines * part / parts; i < lines * (part + 1) / parts; ++i) {
-            const TEntLine& l = tables_.lines[i];
-            indexable_lines_[i] = IndexableLine(l);
-            if (!IsGapTarget(l.att)) continue;
-            const int32_t line = static_cast<int32_t>(i);
-            if (!FinitePoint(l.x1, l.y1)) {
-                rest[part].push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, line, 0), {}});
-            }
-            if (!FinitePoint(l.x2, l.y2)) {
-                rest[part].push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, line, 1), {}});
-            }
-        }
-    });
-    // The grid straight from the line table, where one pays.
-    const auto finite_ends = [&](size_t i, auto&& emit) {
-        const TEntLine& l = tables_.lines[i];
-        if (!IsGapTarget(l.att)) return;
-        const int32_t line = static_cast<int32_t>(i);
-        if (FinitePoint(l.x1, l.y1)) emit({{l.x1, l.y1}, OfferKey(TargetKind::line, line, 0), {}});
-        if (FinitePoint(l.x2, l.y2)) emit({{l.x2, l.y2}, OfferKey(TargetKind::line, line, 1), {}});
-    };
-    line_ends_.grid = PointGrid::BuildFrom(lines, finite_ends, window_.hi);
-    if (line_ends_.grid) {
-        for (const auto& part : rest) {
-            line_rest_.points.insert(line_rest_.points.end(), part.begin(), part.end());
-        }
-        return;
-    }
     std::vector<PointTree::Item> points;
-    platform::ReserveInHugePages(points, 2 * lines);
-    for (size_t i = 0; i < lines; ++i) {
+    platform::ReserveInHugePages(points, 2 * tables_.lines.size());
+    indexable_lines_.resize(tables_.lines.size());
+    for (int32_t i = 0; i < LineCount(); ++i) {
         const TEntLine& l = tables_.lines[i];
+        indexable_lines_[i] = IndexableLine(l);
         if (!IsGapTarget(l.att)) continue;
-        const int32_t line = static_cast<int32_t>(i);
-        points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, line, 0), {}});
-        points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, line, 1), {}});
+        points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
+        points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
     }
     IndexPoints(line_ends_, line_rest_, std::move(points));
 }

@@ -106,7 +106,7 @@ class TargetIndex {
     mutable std::once_flag all_curves_built_;
     mutable CurveTree all_curves_;
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
-    std::vector<uint8_t> indexable_lines_;  // bytes, written by several threads
+    std::vector<uint8_t> indexable_lines_;
 };
 
 template <class Visit, class Skip>
