@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Short commands over the CMake build; see README.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -10,7 +11,8 @@ JOBS ?= 2
 
 DEMO := $(BUILD)/demo
 
-.PHONY: all help build test test-sanitize fuzz demo bench windows test-windows clean
+.PHONY: all help build test test-sanitize fuzz demo bench windows windows-zip test-windows \
+	package clean
 
 all: build
 
@@ -52,23 +54,42 @@ windows:  ## cross-build build-windows/g513.exe, gapfill.exe and the example com
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target g513 gapfill
-	cmake --install $(WINDOWS_BUILD) --prefix $(WINDOWS_PACKAGE) >/dev/null
+	cmake --install $(WINDOWS_BUILD) --prefix $(WINDOWS_PACKAGE) --component dev >/dev/null
 	cmake -S examples/commands -B $(WINDOWS_EXAMPLES) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DG513_DIR=$(WINDOWS_PACKAGE)/lib/cmake/G513 "-DCMAKE_CXX_FLAGS=-Wall -Wextra" \
 		"-DCMAKE_EXE_LINKER_FLAGS=-static -s" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(WINDOWS_EXAMPLES)
 	cmake --build $(WINDOWS_EXAMPLES) --parallel $(JOBS)
 
+# The zip users unpack on Windows, g513-VERSION-win64.zip, made by CPack in $(WINDOWS_ZIP)/.
+WINDOWS_ZIP = $(WINDOWS_BUILD)/zip
+windows-zip: windows  ## the Windows zip: g513.exe, gapfill.exe, licence and guide
+	rm -rf $(WINDOWS_ZIP)
+	cpack --config $(WINDOWS_BUILD)/CPackConfig.cmake -B $(WINDOWS_ZIP)
+
 # Runs g513.exe under wine on a virtual display, at 96, 120, 144 and 192 DPI (the dialog's
 # screenshots are kept in $(BUILD)/test-windows/), then the cross-built test programs under
-# wine, and gapfill.exe against the Linux gapfill on the same drawings.
-test-windows: windows  ## g513.exe, the cross-built tests and gapfill.exe against gapfill, under wine
+# wine, gapfill.exe against the Linux gapfill on the same drawings, and the programs of the zip
+# unpacked as a user would.
+test-windows: windows-zip  ## g513.exe, the cross-built tests, gapfill.exe against gapfill and the zip, under wine
 	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target $(WINDOWS_TESTS) dialog_probe
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill make_drawing
 	tests/app/wine_test.sh $(WINDOWS_BUILD)/g513.exe $(BUILD)/test-windows \
 		$(WINDOWS_BUILD)/tests/app/dialog_probe.exe
 	tests/cli/wine_suite.sh $(WINDOWS_BUILD) $(BUILD) $(BUILD)/test-windows/suite $(WINDOWS_TESTS)
+	tests/package/windows_zip_test.sh $(WINDOWS_BUILD) $(BUILD)/test-windows/zip
+
+# What users install: the Debian packages gapfill and libg513-dev from the Linux build and the
+# Windows zip, all three in $(PACKAGES)/.
+PACKAGES ?= $(BUILD)/packages
+package: build windows-zip  ## the Debian packages and the Windows zip, into build/packages/
+	rm -rf $(BUILD)/cpack $(PACKAGES)
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/cpack
+	mkdir -p $(PACKAGES)
+	cp $(BUILD)/cpack/*.deb $(WINDOWS_ZIP)/*.zip $(PACKAGES)/
+	@echo "Packages in $(PACKAGES):"
+	@cd $(PACKAGES) && ls -l *.deb *.zip
 
 # The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
 demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture

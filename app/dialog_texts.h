@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog's own texts, shared by the controller and every view so that the Windows dialog and
 // the terminal dialog say exactly the same things.
 #pragma once

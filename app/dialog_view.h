@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog as its controller sees it, and the controller's handlers as a view calls them.
 // A view shows texts and reports the user's actions; it knows nothing of gaps or files. The
 // controller holds no toolkit code. Both sides exchange only UTF-8 texts and plain numbers.

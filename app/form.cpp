@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog's handlers, in the order the host relies on: nothing reaches the exchange file
 // unless the user confirmed valid bounds over a selection with a line or an arc.
 #include "app/form.h"

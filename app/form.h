@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the dialog's controller. It loads the settings and the exchange file when the dialog
 // is shown, checks the bounds on OK, and runs the gap-filling pass while the dialog closes. It
 // talks to the window only through DialogView.

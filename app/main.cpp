@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program the host starts over the user's selection: one dialog, then the end. It reads no
 // command line. On Windows the dialog is a native window, elsewhere it runs on the terminal and
 // ends with a line and an exit code that say what happened.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's icon and writes it as g513.ico (16 to 256 pixels).
 
 The picture: two dark line segments on one line with a gap between them, and the red segment

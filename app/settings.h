@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file beside the program: the dialog's position and the two gap bounds of the last
 // run, four lines in UTF-8 with its byte-order mark, each ended by CR LF.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal dialog: questions on the output stream, answers from the input stream.
 #include "app/terminal_view.h"
 

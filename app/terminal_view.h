@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog on a terminal, for systems without the Windows dialog. It prints the caption and
 // the two labels with their current texts and reads one line for each edit box, starting at the
 // box that has the focus (at first Edit1): an empty line keeps the text shown, and a line longer

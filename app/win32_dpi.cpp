@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The density calls are looked up at run time: GetDpiForWindow, AdjustWindowRectExForDpi,
 // GetSystemMetricsForDpi and the thread awareness calls in user32 (Windows 10, version 1607),
 // GetDpiForMonitor in shcore (Windows 8.1). Where they are missing the system-wide density holds,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen density of a window, and what depends on it, on every Windows the program runs on:
 // through the per-monitor calls where the system has them (Windows 10, version 1607 and later),
 // the monitor's density from Windows 8.1 on, and the system's density before. None of these calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows dialog. It is an ordinary top-level window whose keyboard handling (Tab, Enter,
 // Escape, Alt mnemonics) comes from IsDialogMessage; the panels are control parents, so the tab
 // order runs through both of them. Texts cross the window boundary as wide strings. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog as a native Windows window: two panels on a light green background, the labels, the
 // two edit boxes limited to 8 typed characters with the input method off, OK as the default
 // button (Enter, Alt+Y) and Cancel as the cancel button (Escape, Alt+N), the status line, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scaling and the placement rule of the dialog window, in integers only.
 #include "app/window_geometry.h"
 

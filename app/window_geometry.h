@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog window's geometry that needs no window system: the layout's rectangles, drawn in
 // pixels at 96 dots per inch, scaled to the density of the screen the window is on; and where a
 // window opens whose remembered place lies off every screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers that the benchmarks share: the median of a series, and a scratch folder of
 // their own that removes itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generated texts in the four encodings of the exchange file; see drawing_encodings.h.
 #include "bench/drawing_encodings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a generated exchange-file text in each encoding the reader tells by its mark, so
 // that tests and benchmarks can read one drawing as the host may write it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded exchange-file texts; see drawing_generator.h.
 #include "bench/drawing_generator.h"
 

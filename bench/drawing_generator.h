@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded generator of exchange-file texts for tests and benchmarks: the same options give the
 // same bytes on every platform and compiler (its random numbers do not come from <random>'s
 // distributions, whose results differ between standard libraries).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end speed of the gap filling on generated drawings of 1,000 to 1,000,000 elements
 // (lines, with circles and arcs a twelfth each, or lines alone with --kinds lines): for each size
 // the phase times of the indexed search and, up to the size where it would take more than a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GEOS peer of the search phase: STRtree over line end points, nearest query per end.
 #include "bench/geos_peer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a generated drawing to a file, for scripts that run whole programs on it (the
 // comparison of the Windows and Linux builds, the timing of gapfill.exe under wine).
 //

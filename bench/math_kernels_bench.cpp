@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The own math kernels against the platform library's: time per argument of sincos and atan2,
 // scalar and batch, on the arguments the ellipse scan takes (angles in [-0.1, 6.5], offsets in
 // every direction). The six forms take turns, pass by pass, so that a machine whose speed drifts

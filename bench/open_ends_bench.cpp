@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of finding the ends a run leaves open (what `gapfill --svg` and `--stats` add to a
 // run), on the generated drawings of gapfill_bench: 1,000 to 1,000,000 elements after an indexed
 // pass with the default bounds, the indexed finding (median of 5 runs, 3 beyond 100,000

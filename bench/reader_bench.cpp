@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading speed of the exchange-file reader on a generated drawing of about a million lines
 // (lines, circles, arcs and attribute lines), with and without the UTF-8 mark.
 //

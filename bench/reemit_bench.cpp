@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark of the re-emission of drawings with many curves: the grouped order of the curve
 // lines against the plain scan it replaces (once per curve number over the whole entity list),
 // and the whole S_EntAllp. Prints one row per drawing size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded tricky drawings and bounds for comparing gap searches.
 #include "bench/tricky_drawing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded small drawings made to trip a gap search that is not the literal one: coordinates on a
 // coarse lattice (exact ties), coincident and collinear ends, zero-length lines, circles tangent
 // to lines and to each other, flattened and tilted arcs, closed and open, with angles such as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the built `gapfill --stats`, each in a new process, as users start it: on
 // generated drawings of 100,000 and 1,000,000 elements (lines, with circles and arcs a tenth
 // each), written with compact numbers (at most 3 decimals) and with full-precision ones, each in

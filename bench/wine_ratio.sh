@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # gapfill.exe under wine against the Linux gapfill on the 100,000-element drawing: whole runs,
 # wine's start-up included, the two taking turns; prints the median of each and of the ratio.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shapes that make a gap search's cost grow fastest; see worst_case_drawing.h. Their
 // sines and cosines come from the project's own kernels, so that they are the same drawings
 // on every platform.
@@ -192,6 +193,27 @@ void Fill(Builder& b, WorstShape shape, int32_t n) {
                 b.Arc(0, 0, 1.5 + k % std::max(half - 1, 1), start, start + 30);
             }
             break;
+        // The ends lie inside the curves' boxes without touching the curves: an index of the
+        // boxes alone finds every copy for each of them.
+        case WorstShape::circle_copies: {
+            // Short lines 3 apart on a square lattice, every end open, inside the circle.
+            const auto side = static_cast<int32_t>(std::ceil(std::sqrt(n - half)));
+            const double middle = 1.5 * side;
+            for (int32_t k = 0; k < half; ++k) b.Circle(middle, middle, middle);
+            for (int32_t k = 0; k < n - half; ++k) {
+                const double x = 3.0 * (k % side), y = 3.0 * (k / side);
+                b.Line(x, y, x + 0.5, y);
+            }
+            break;
+        }
+        case WorstShape::arc_copies:
+            for (int32_t k = 0; k < half; ++k) b.Arc(0, 0, 10, 0, 270);
+            for (int32_t k = 0; k < n - half; ++k) {
+                const double f = static_cast<double>(k) / (n - half);
+                const double on = f * 0.75 * kTurn, off = (0.75 + f * 0.25) * kTurn;
+                b.Line(10 * Cos(on), 10 * Sin(on), 10 * Cos(off), 10 * Sin(off));
+            }
+            break;
     }
 }
 
@@ -208,6 +230,8 @@ const std::vector<WorstCase>& WorstCases() {
         {WorstShape::one_circle, "one circle", 0.1, 1},
         {WorstShape::wheel, "wheel", 0.1, 1},
         {WorstShape::arcs_in_rings, "arcs in rings", 0.1, 1},
+        {WorstShape::circle_copies, "circle copies", 0.1, 1},
+        {WorstShape::arc_copies, "arc copies", 0.1, 1},
     };
     return cases;
 }

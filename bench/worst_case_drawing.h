@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawings of the shapes that make a gap search's cost grow fastest: many targets at exactly or
 // nearly the same distance from an end, coincident ends, identical elements, and curves whose
 // boxes all hold the end though few of them pass within the longest gap. The benchmark times
@@ -22,6 +23,8 @@ enum class WorstShape {
     one_circle,     // one circle drawn over and over, radial lines ending near it
     wheel,          // rings with spokes from their centre through them
     arcs_in_rings,  // open arcs between circles about one centre, all with that centre
+    circle_copies,  // one circle drawn over and over, short lines inside it
+    arc_copies,     // one arc drawn over and over, chords from it to where it is missing
 };
 
 struct WorstCase {

@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 // The `gapfill` batch command: the checks of its outputs and bounds, reading, the pass, the
 // picture and the response, with the message and exit code of each way it can end.
 #include "cli/gapfill_main.h"
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/gapfill_options.h"
 #include "cli/progress_line.h"
@@ -84,15 +87,53 @@ bool OutputsAreDistinct(const GapfillOptions& options, std::ostream& err) {
     return true;
 }
 
-std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check) {
+// A file the user may not write is not replaced behind the user's back, though the folder
+// would allow it: refused once FILE has been read, before the pass.
+bool TargetsAreWritable(const GapfillOptions& options, const Messages& say) {
+    for (const std::string& target :
+         {options.output.empty() ? options.file : options.output, options.svg}) {
+        if (target.empty() || platform::MayWrite(target)) continue;
+        say() << "gapfill: " << target << " is read-only; nothing was changed\n";
+        return false;
+    }
+    return true;
+}
+
+// A bound as typed, without the blanks before and after it: a user who types either means the
+// same number.
+std::string WithoutBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A value as a message repeats it: cut after about 40 characters, at a whole character.
+std::string Echoed(const std::string& text) {
+    constexpr size_t kMostEchoed = 40;
+    if (text.size() <= kMostEchoed) return text;
+    size_t end = kMostEchoed;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
+// A number too large for a double is out of range, not "not a number".
+bool OutOfRange(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc::result_out_of_range && end == text.data() + text.size();
+}
+
+std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
+                         const std::string& max_text) {
     const bool min = AgainstMinimum(check.verdict);
     const std::string option = min ? "--min" : "--max";
-    const std::string& text = min ? options.min_text : options.max_text;
+    const std::string text = Echoed(min ? min_text : max_text);
     const double value = min ? check.ll1 : check.ll2;
     switch (check.verdict) {
         case BoundsVerdict::min_not_a_number:
         case BoundsVerdict::max_not_a_number:
-            return option + " \"" + text + "\" is not a number";
+            return option + " \"" + text + "\" is " +
+                   (OutOfRange(min ? min_text : max_text) ? "out of range" : "not a number");
         case BoundsVerdict::min_negative:
         case BoundsVerdict::max_negative:
             return option + " (" + text + ") must not be negative: a gap is a length";
@@ -101,7 +142,7 @@ std::string BoundRefusal(const GapfillOptions& options, const BoundsCheck& check
             if (value == 0) return option + " must be greater than 0";
             return option + " (" + text + ") must be at least 1E-10";
         case BoundsVerdict::max_not_above_min:
-            return "--max (" + options.max_text + ") must exceed --min (" + options.min_text + ")" +
+            return "--max (" + Echoed(max_text) + ") must exceed --min (" + Echoed(min_text) + ")" +
                    (check.ll2 > check.ll1 ? " by more than 1E-10" : "");
         case BoundsVerdict::accepted:
             break;
@@ -122,18 +163,24 @@ std::string ClosingLine(const GapfillOptions& options, int32_t written,
     return line;
 }
 
-void PrintStats(std::ostream& err, const PassReport& r, double read_ms, double write_ms,
-                int32_t open_ends) {
+// The times of the phases of a run that the pass does not measure itself, in milliseconds.
+struct RunTimes {
+    double read = 0, open_ends = 0, picture = 0, write = 0;
+};
+
+void PrintStats(std::ostream& err, const PassReport& r, const RunTimes& t, int32_t open_ends) {
     err << "lines: " << r.lines << "\n"
         << "circles: " << r.circles << "\n"
         << "arcs: " << r.arcs << "\n"
         << "hits: " << r.hits << "\n"
         << "candidates: " << r.candidates << "\n"
         << "written: " << r.written << "\n"
-        << "read_ms: " << RealToFixedText(3, read_ms) << "\n"
+        << "read_ms: " << RealToFixedText(3, t.read) << "\n"
         << "search_ms: " << RealToFixedText(3, r.search_ms) << "\n"
         << "filter_ms: " << RealToFixedText(3, r.filter_ms) << "\n"
-        << "write_ms: " << RealToFixedText(3, write_ms) << "\n"
+        << "open_ends_ms: " << RealToFixedText(3, t.open_ends) << "\n"
+        << "picture_ms: " << RealToFixedText(3, t.picture) << "\n"
+        << "write_ms: " << RealToFixedText(3, t.write) << "\n"
         << "open_ends: " << open_ends << "\n";
 }
 
@@ -186,7 +233,9 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
               << platform::WhyUnreadable(options.file) << "\n";
         return kExitFile;
     }
-    const double read_ms = MillisecondsSince(read_start);
+    RunTimes times;
+    times.read = MillisecondsSince(read_start);
+    if (!TargetsAreWritable(options, say)) return kExitFile;
     if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
         say() << "gapfill: " << options.file
               << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
@@ -209,25 +258,30 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
                                      options.algorithm, check_ends ? &written : nullptr, progress);
             // The response holds the segments now; the candidates are not needed any more.
             CandidateList().swap(sl);
+            const auto check_start = Clock::now();
             if (draw) {
                 open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
                 open_count = static_cast<int32_t>(open_ends.size());
             } else if (check_ends) {
                 open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds.ll1, progress));
             }
+            if (check_ends) times.open_ends = MillisecondsSince(check_start);
         })) {
         return kExitFile;
     }
 
-    const auto save_start = Clock::now();
-    BeginPhase(progress, WorkPhase::writing, 0);
+    const auto picture_start = Clock::now();
     std::string picture, encoded;
     if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
-                                 PictureTitle{options.file, options.min_text, options.max_text});
+                                 PictureTitle{options.file, options.min_text, options.max_text, {}},
+                                 progress);
         })) {
         return kExitFile;
     }
+    times.picture = MillisecondsSince(picture_start);
+    const auto save_start = Clock::now();
+    BeginPhase(progress, WorkPhase::writing, 0);
     // Only the count of the open ends is needed from here on: the lists are freed before the
     // response is encoded and saved, where they would make the largest footprint of a run.
     std::vector<OpenEnd>().swap(open_ends);
@@ -241,9 +295,9 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         return kExitFile;
     }
     if (!saved) return kExitFile;
-    const double write_ms = report.write_ms + MillisecondsSince(save_start);
+    times.write = report.write_ms + MillisecondsSince(save_start);
 
-    if (options.stats) PrintStats(say(), report, read_ms, write_ms, open_count);
+    if (options.stats) PrintStats(say(), report, times, open_count);
     if (!options.quiet) {
         say() << ClosingLine(options, report.written,
                              check_ends ? std::optional(open_count) : std::nullopt)
@@ -254,12 +308,14 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
 
 int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings& settings) {
     if (!OutputsAreDistinct(options, err)) return kExitUsage;
-    const BoundsCheck bounds =
-        CheckGapBounds(options.min_text, options.max_text, NegativeBounds::refused);
+    const std::string min_text = WithoutBlanks(options.min_text);
+    const std::string max_text = WithoutBlanks(options.max_text);
+    const BoundsCheck bounds = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
     if (bounds.verdict != BoundsVerdict::accepted) {
-        err << "gapfill: " << BoundRefusal(options, bounds) << "\n";
+        err << "gapfill: " << BoundRefusal(bounds, min_text, max_text) << "\n";
         return kExitRefused;
     }
+
     ProgressMeter meter;
     std::optional<ProgressDisplay> display;
     if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);

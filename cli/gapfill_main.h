@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `gapfill` batch command as a function, so that tests can drive it: it reads an exchange
 // file, checks the bounds by the dialog's rule, runs the pass and writes the response.
 #pragma once

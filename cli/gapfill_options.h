@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the `gapfill` batch command.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of the `gapfill` batch command.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line and the thread that keeps it up to date.
 #include "cli/progress_line.h"
 
@@ -20,8 +21,12 @@ const char* PhaseName(WorkPhase phase) {
             return "searching";
         case WorkPhase::filtering:
             return "filtering";
+        case WorkPhase::responding:
+            return "listing segments";
         case WorkPhase::checking:
             return "checking ends";
+        case WorkPhase::drawing:
+            return "drawing the picture";
         case WorkPhase::writing:
             return "writing";
     }

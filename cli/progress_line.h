@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress of a long `gapfill` run on a terminal: one line on standard error, drawn over
 // itself, that names the phase, how much of it is done and the time since the start. It
 // appears only once a run has taken a while, is redrawn a few times a second at most, and is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with mingw-w64 (Debian: g++-mingw-w64-x86-64). The -posix
 # variants carry the complete C++ thread support of the standard library.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts under a prefix for commands built on the exchange library: the
 # static libraries platform, geometry and exchange, their public headers under include/g513/
 # (installed by each folder's own list), a CMake package G513 with the targets G513::platform,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entity builder: attribute setters that change the current attributes without writing a
 // line, and adders that append an element to the entity tables exactly as if it had been read.
 #include <array>

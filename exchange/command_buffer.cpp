@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command buffer as one text; see command_buffer.h.
 #include "exchange/command_buffer.h"
 

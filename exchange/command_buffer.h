@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command buffer: the lines of the response in order, kept as the very text that the save
 // writes (every line followed by CR LF) behind room for the UTF-8 mark, so that saving a
 // response of plain lines writes the buffer itself. It reads like a vector of lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entity commands besides the line: polylines, points, marks, circles, arcs, texts,
 // dimensions and the solids. Each formats one element into response lines; the attribute
 // commands that precede it are the caller's business.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordering of the curve lines for the re-emission, grouped and by the plain scan.
 #include "exchange/curve_lines.h"
 

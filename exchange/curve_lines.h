@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order in which the re-emission writes the lines of curves: curve by curve in increasing
 // number, each curve's lines in entity order. Every line comes with the look-ahead position that
 // keeps its group open when the curve's next line follows and closes it after the last one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drop and normalisation rules shared by the entity commands and the entity builder.
 #include "exchange/entity_rules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules that decide whether an element is dropped and how its values are normalised. The entity
 // commands and the entity builder share them, so that an element is treated the same whether it
 // is written at once or stored first and written later.

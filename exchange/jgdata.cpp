@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange state itself: its defaults, and the small operations that record an entity's
 // place in reading order and its attributes.
 #include "exchange/jgdata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TJGdata: everything the program knows about one exchange with the host. It holds the header
 // values and layer tables read from the exchange file, the entity tables in reading order, the
 // running attribute state used both while reading and while writing commands, and the command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the host's exchange file: the file is read and decoded in pieces of whole lines, and
 // every line is cut into tokens and applied to the reading state, the header values and the
 // tables.

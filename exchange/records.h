@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records of the drawing elements (entities) that pass through the exchange file.
 // Plain value types; fields keep the short names of the exchange vocabulary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bulk re-emission: writes every stored entity back as response lines in entity order, with
 // the attribute commands it needs and optional overrides; S_EntAllp also writes the lines of
 // curves as "pl" ... "#" groups after all other entities. Escape throws the response away.

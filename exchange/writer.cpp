@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The response: the command buffer, the attribute commands that are written only when their
 // value changes, the line command, and the save that replaces the exchange file in one piece.
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sweep of an arc record.
 #include "gapfill/arc_sweep.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sweep of an arc record, by which the searches tell closed arcs (whole circles and whole
 // flattened circles, searched by crossing) from open ones (searched by their end points).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog's OK check on the two bounds, shared by every caller.
 #include "gapfill/bounds_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule that decides whether the two bounds a user typed can run the pass: the dialog's OK
 // check. The dialog and the batch command both ask it and put its verdict into their own words.
 #pragma once

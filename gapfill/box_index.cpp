@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid and the tree of boxes.
 #include "gapfill/box_index.h"
 
@@ -12,9 +13,12 @@ namespace g513 {
 
 namespace {
 
-// A box overlapping more cells than this goes to the tree: a long line across the drawing
-// would otherwise fill a row of cells.
+// A box overlapping more cells than this is handed back: a long line across the drawing would
+// otherwise fill a row of cells.
 constexpr int64_t kMostCellsOfABox = 16;
+// A cell of more boxes than this is crowded, and its boxes are handed back: a question costs at
+// most this many boxes read.
+constexpr uint32_t kMostBoxesInACell = 48;
 // The cell size follows the median box of at most this many.
 constexpr size_t kSampledSides = 1 << 16;
 
@@ -28,13 +32,6 @@ float Above(double v) {
     const auto f = static_cast<float>(v);
     return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity())
                                       : f;
-}
-
-KdTree<4>::Item InTree(const BoxIndex::Item& it) {
-    return {{it.box[0], it.box[1], it.box[2], it.box[3]}, it.key, {}};
-}
-KdTree<4>::Item InTree(const BoxIndex::WideItem& it) {
-    return {it.box, it.key, {}};
 }
 
 }  // namespace
@@ -51,14 +48,8 @@ void BoxIndex::Add(const Box& box, uint64_t key, std::vector<Item>& items,
 }
 
 BoxIndex::BoxIndex(std::vector<Item> items, std::vector<WideItem> wide) {
-    if (items.empty()) {
-        if (!wide.empty()) {
-            std::vector<Tree::Item> all;
-            for (const WideItem& it : wide) all.push_back(InTree(it));
-            large_ = Tree(std::move(all));
-        }
-        return;
-    }
+    for (const WideItem& it : wide) ungridded_.push_back(it.key);
+    if (items.empty()) return;
     const size_t n = items.size();
     origin_x_ = origin_y_ = std::numeric_limits<double>::infinity();
     end_x_ = end_y_ = -std::numeric_limits<double>::infinity();
@@ -86,17 +77,12 @@ BoxIndex::BoxIndex(std::vector<Item> items, std::vector<WideItem> wide) {
                            std::isfinite(height / cell_) &&
                            count * kMostCellsOfABox < std::numeric_limits<uint32_t>::max();
     if (!griddable) {
-        large_ = Tree([&] {
-            std::vector<Tree::Item> all;
-            for (const Item& it : items) all.push_back(InTree(it));
-            for (const WideItem& it : wide) all.push_back(InTree(it));
-            return all;
-        }());
+        for (const Item& it : items) ungridded_.push_back(it.key);
         return;
     }
     columns_ = static_cast<int64_t>(width / cell_) + 1;
     rows_ = static_cast<int64_t>(height / cell_) + 1;
-    Place(std::move(items), std::move(wide));
+    Place(std::move(items));
 }
 
 size_t BoxIndex::CellOf(double x, double y) const {
@@ -105,7 +91,15 @@ size_t BoxIndex::CellOf(double x, double y) const {
     return static_cast<size_t>(row * columns_ + column);
 }
 
-void BoxIndex::Place(std::vector<Item> items, std::vector<WideItem> wide) {
+template <class Out>
+void BoxIndex::HandBack(std::vector<Item>& items, Out&& out) {
+    const auto kept =
+        std::partition(items.begin(), items.end(), [&](const Item& it) { return !out(it); });
+    for (auto it = kept; it != items.end(); ++it) ungridded_.push_back(it->key);
+    items.erase(kept, items.end());
+}
+
+void BoxIndex::Place(std::vector<Item> items) {
     struct Span {
         int64_t c0, r0, c1, r1;
     };
@@ -115,19 +109,41 @@ void BoxIndex::Place(std::vector<Item> items, std::vector<WideItem> wide) {
         return Span{static_cast<int64_t>(lo) % columns, static_cast<int64_t>(lo) / columns,
                     static_cast<int64_t>(hi) % columns, static_cast<int64_t>(hi) / columns};
     };
-    std::vector<Tree::Item> large;
-    const auto small_end = std::partition(items.begin(), items.end(), [&](const Item& it) {
+    auto for_each_cell = [&](const Item& it, auto&& visit) {
         const Span s = span_of(it);
-        return (s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) <= kMostCellsOfABox;
+        for (int64_t r = s.r0; r <= s.r1; ++r) {
+            for (int64_t c = s.c0; c <= s.c1; ++c) visit(static_cast<size_t>(r * columns_ + c));
+        }
+    };
+    HandBack(items, [&](const Item& it) {
+        const Span s = span_of(it);
+        return (s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMostCellsOfABox;
     });
-    for (auto it = small_end; it != items.end(); ++it) large.push_back(InTree(*it));
-    for (const WideItem& it : wide) large.push_back(InTree(it));
-    items.erase(small_end, items.end());
-    large_ = Tree(std::move(large));
+
+    // How many boxes each cell gets; the boxes of the crowded cells handed back.
+    const size_t cells = static_cast<size_t>(columns_ * rows_);
+    platform::ReserveInHugePages(cell_start_, cells + 1);
+    auto count_boxes = [&] {
+        cell_start_.assign(cells + 1, 0);
+        for (const Item& it : items) {
+            for_each_cell(it, [&](size_t cell) { ++cell_start_[cell + 1]; });
+        }
+    };
+    count_boxes();
+    if (std::any_of(cell_start_.begin(), cell_start_.end(),
+                    [](uint32_t n) { return n > kMostBoxesInACell; })) {
+        HandBack(items, [&](const Item& it) {
+            bool crowded = false;
+            for_each_cell(it, [&](size_t cell) {
+                crowded = crowded || cell_start_[cell + 1] > kMostBoxesInACell;
+            });
+            return crowded;
+        });
+        count_boxes();
+    }
 
     // The boxes in the order of their first cells, so that the boxes of a cell lie close
     // together in memory.
-    const size_t cells = static_cast<size_t>(columns_ * rows_);
     {
         std::vector<uint32_t> first(cells + 1, 0), cell_of;
         platform::ReserveInHugePages(cell_of, items.size());
@@ -140,18 +156,7 @@ void BoxIndex::Place(std::vector<Item> items, std::vector<WideItem> wide) {
     }
     items_ = std::move(items);
 
-    // The boxes into their cells: counts, then starts, then the entries.
-    platform::ReserveInHugePages(cell_start_, cells + 1);
-    cell_start_.assign(cells + 1, 0);
-    auto for_each_cell = [&](const Item& it, auto&& visit) {
-        const Span s = span_of(it);
-        for (int64_t r = s.r0; r <= s.r1; ++r) {
-            for (int64_t c = s.c0; c <= s.c1; ++c) visit(static_cast<size_t>(r * columns_ + c));
-        }
-    };
-    for (const Item& it : items_) {
-        for_each_cell(it, [&](size_t cell) { ++cell_start_[cell + 1]; });
-    }
+    // The boxes into their cells: starts from the counts, then the entries.
     for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
     platform::ReserveInHugePages(cell_items_, cell_start_.back());
     cell_items_.resize(cell_start_.back());

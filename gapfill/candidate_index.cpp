@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Duplicate test of the candidate list by hashing. Two coordinates count as equal within 1e-10;
 // each coordinate is cut into cells of 1e-4, and a query probes, for every coordinate near a
 // cell boundary, the neighbouring cell too. Why nothing equal is missed: for |x| < 2^29, x

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding connecting segments to the candidate list without duplicates, with a hash of the
 // segments' end points in place of the scan of the whole list: the same entries, in the same
 // order, as the scan gives.

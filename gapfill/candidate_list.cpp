@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding connecting segments to the candidate list without duplicates.
 #include "gapfill/candidate_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding connecting segments to the candidate list without duplicates, by a scan of the list.
 #pragma once
 

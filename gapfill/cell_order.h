@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting the items of a uniform grid into the order of their cells, in place: the items are
 // among the largest arrays of a run, and a sorted copy beside them would double the footprint.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The containment filter with a uniform grid over the candidates' first ends, or where that
 // does not pay a 4-D k-d tree over their two end points. A candidate l can lie within k only
 // when both of its ends lie within k's box widened by a margin that covers the on-segment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The containment filter of the candidate list with an index: a candidate is dropped when both
 // ends of another candidate lie on it. Gives the same flags as comparing every candidate with
 // every other one.

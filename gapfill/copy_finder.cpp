@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding exact copies of records by hashing their numbers; see copy_finder.h.
 #include "gapfill/copy_finder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells a record that repeats an earlier one exactly (the same numbers, bit for bit) from a new
 // one, by hashing: each record costs about one probe, however many copies there are.
 #pragma once

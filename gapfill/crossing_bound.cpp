@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lower bound of the distance to the points two annuli share; see crossing_bound.h.
 #include "gapfill/crossing_bound.h"
 

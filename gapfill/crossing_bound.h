@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A lower bound of the distance from a point of one annulus to the points that two annuli share.
 // The arc-end search uses it to skip crossings of two ellipses (each within its annulus: between
 // its smaller and larger semi-axis from its centre, widened by the routines' tolerances) that

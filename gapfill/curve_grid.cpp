@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The uniform grid over curves to cross; see curve_grid.h.
 #include "gapfill/curve_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A uniform grid over the curves that line ends may cross (circles and closed arcs), for
 // searches whose longest gap is short: every curve is listed in each cell that its ring, widened
 // by the gap, reaches, so that a line end looks into its own cell only, where the tree would walk

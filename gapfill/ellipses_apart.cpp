@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Certified separation of two ellipses; see ellipses_apart.h.
 #include "gapfill/ellipses_apart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A certificate that two whole ellipses stay apart: then the numerical crossing search, which
 // reports only points where its distance falls below 1e-10, can report nothing, and the arc-end
 // search skips it. Separated ellipses are the search's most expensive case: near a minimum of

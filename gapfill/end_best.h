@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The best target of one end for a search that visits the offers in any order. The literal
 // search keeps the first offer of the smallest distance in its fixed order of offers; giving
 // every offer its place in that order as a key, the same target is the smallest (distance, key)

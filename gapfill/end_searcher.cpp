@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search of one end through the indexes; see end_searcher.h.
 #include "gapfill/end_searcher.h"
 

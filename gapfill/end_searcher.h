@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search of one end through the indexes of TargetIndex: the same target as the literal
 // search gives it. Each target found computes its points with the same routines and arguments as
 // the reference search (or, for two ellipses, with a quicker scan that gives the same bits), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The best target found so far for each end of a line or an arc, the one rule by which a point
 // is offered to an end, and the orders of offers. Every search, whatever its strategy, offers
 // through OfferTarget, so that the bounds, their slack and the tie rule cannot drift apart between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The targets of every end, recorded by many workers at once.
 #include "gapfill/end_targets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The targets of every end a search looked from, by end number, in the order the pass hands
 // them over: ends 2 i and 2 i + 1 are the first and second end of line i, ends 2 (lines + k) and
 // 2 (lines + k) + 1 those of arc k. Only an end that gets a segment keeps its target. Workers of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the search and the filter of the pass.
 #include "gapfill/gap_search.h"
 

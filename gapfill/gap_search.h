@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The searches of the pass behind one interface, so that the literal reference search and a
 // faster indexed one stand side by side and can be compared. A search looks from both ends of
 // every line and every open arc at once and gives the target of each end (EndTargets); the pass

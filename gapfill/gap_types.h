@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain types the gap filling's parts share: the bounds of a gap, a connecting segment and
 // the candidate list, the element tables a search reads, and the choice of search. Every other
 // header of the gap filling may include this one; it includes none of theirs.

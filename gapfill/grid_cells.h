@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cells of one axis of a uniform grid: the index of a coordinate is floor((x - origin) *
 // scale), scale the inverse of the cell's width, a monotone function of x (each rounding is),
 // which is what lets the grids promise that a search looks into every cell a target can lie in,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing the targets over to the candidate list in the literal order.
 #include "gapfill/hand_over.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing the targets of every end over to the candidate list in the literal order: both ends of
 // each line in the table's order, then both ends of each arc, the first end of each before its
 // second. The order is part of the result: the list keeps the first of equal segments, and the

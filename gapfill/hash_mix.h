@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One step of the hash functions of the gap search's tables: folds a 64-bit value into a
 // running hash so that nearby values land far apart.
 #pragma once

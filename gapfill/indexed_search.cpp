@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver of the indexed search: the ends of the lines in the index's order, those at one
 // place together where a tree holds the line ends, then the ends of the arcs, each table in
 // chunks on every hardware thread, every target recorded under its end's number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed gap search: the same targets as the reference search, found through spatial
 // indexes instead of scanning every table for every end, so that selections of a million
 // elements take seconds. Three parts: the indexes (gapfill/target_index.h), the search of one

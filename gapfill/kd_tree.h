@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static k-d tree over keyed points in D dimensions: the shared skeleton of the target index
 // of the gap search (D = 2) and of the containment index of the candidates (D = 4). It only
 // arranges the points (each with a key and an optional payload) and records, for every node, the

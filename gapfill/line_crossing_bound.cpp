@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a searched line's crossings with curves can lie; see line_crossing_bound.h.
 #include "gapfill/line_crossing_bound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the crossings of a searched line with curves can lie, seen from one of the line's ends.
 // A line crosses a curve only on itself: of the curves about one centre, those whose radius is
 // within the longest gap of the end's distance to that centre (all that a ring bound leaves) are

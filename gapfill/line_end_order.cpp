@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of the line-end search; see line_end_order.h.
 #include "gapfill/line_end_order.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order in which the line-end search visits the ends of the lines (end 2i is the start of
 // line i, end 2i + 1 its end): the order of the index's points, where consecutive searches touch
 // the same parts of the index and the ends at one place come next to each other, then the ends

@@ -1,16 +1,25 @@
-// The ends a run leaves open: one rule of touching, tested pair by pair, and an index of the
-// elements' boxes that picks the pairs worth testing.
+// SPDX-License-Identifier: MIT
+// The ends a run leaves open: one rule of touching, tested pair by pair, and an index that picks
+// the pairs worth testing: a grid of the elements' boxes for an ordinary drawing, and a tree of
+// their boxes and rings for what crowds the grid or spans it. Copies of one element are indexed
+// once.
 #include "gapfill/open_ends.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/box_index.h"
 #include "gapfill/end_target.h"
+#include "gapfill/hash_mix.h"
 #include "gapfill/parallel_chunks.h"
+#include "gapfill/ring_box_tree.h"
 #include "geometry/curve_distance.h"
 #include "geometry/plane.h"
 #include "geometry/tolerances.h"
@@ -187,6 +196,66 @@ class TouchRule {
         return false;
     }
 
+    // A ring about a centre that holds every point the element could touch, widened as its box
+    // is; for an element that has a box.
+    Ring RingOf(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return SegmentRing(l.x1, l.y1, l.x2, l.y2);
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                const double r = std::fabs(c.cr);
+                return CentredRing(c.cx, c.cy, r, r);
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                const ArcShape& shape = arcs_[i];
+                if (shape.collapsed) return CentredRing(a.cx, a.cy, 0, 0);
+                const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
+                return CentredRing(a.cx, a.cy, std::min(major, minor), std::max(major, minor));
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return SegmentRing(s.x1, s.y1, s.x2, s.y2);
+            }
+        }
+        return {0, 0, 0, std::numeric_limits<double>::infinity()};
+    }
+
+    // What the rule reads of the element: elements with the same shape touch the same ends,
+    // except their own. A line and a new segment between the same points are one shape.
+    std::array<uint64_t, 8> Identity(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        auto bits = [](uint64_t kind, std::initializer_list<double> values) {
+            std::array<uint64_t, 8> shape{kind};
+            size_t k = 1;
+            for (const double v : values) shape[k++] = std::bit_cast<uint64_t>(v);
+            return shape;
+        };
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return bits(0, {l.x1, l.y1, l.x2, l.y2});
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                return bits(1, {c.cx, c.cy, c.cr});
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                return bits(2, {a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return bits(0, {s.x1, s.y1, s.x2, s.y2});
+            }
+        }
+        return {};
+    }
+
   private:
     struct ArcEnds {
         int32_t index;
@@ -234,6 +303,20 @@ class TouchRule {
         return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
     }
 
+    // Every point of a segment lies within half its length of its middle.
+    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
+        const double half = Distance(x1, y1, x2, y2) / 2;
+        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
+                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    }
+
+    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
+    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
+        const double grow =
+            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
+        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
+    }
+
     // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
     // the magnitude of the centre and `size`.
     bool CentredBox(double cx, double cy, double hx, double hy, double size,
@@ -261,6 +344,63 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
     return result;
 }
 
+// The elements the grid handed back, each shape once: the copies of one element together, the
+// first standing for them all and the second, where there is one, for the first itself. They are
+// sorted by a hash of their shape, and where hashes agree, by the shape itself.
+RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
+    using Shape = std::array<uint64_t, 8>;
+    auto hash = [](const Shape& shape) {
+        uint64_t h = 0;
+        for (const uint64_t v : shape) h = HashMix(h, v);
+        return h;
+    };
+    std::vector<std::pair<uint64_t, uint64_t>> hashed;  // hash, key
+    hashed.reserve(keys.size());
+    for (const uint64_t key : keys) hashed.emplace_back(hash(rule.Identity(key)), key);
+    std::vector<uint64_t>().swap(keys);
+    std::sort(hashed.begin(), hashed.end());
+    std::vector<RingBoxTree::Item> items;
+    items.reserve(hashed.size());
+    auto add = [&](uint64_t key, uint64_t other) {
+        std::array<double, 4> box{};
+        rule.Box(key, box);
+        items.push_back(RingBoxTree::MakeItem(box, rule.RingOf(key), key, other));
+    };
+    for (size_t i = 0; i < hashed.size();) {
+        size_t end = i + 1;
+        while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
+        if (end == i + 1) {
+            add(hashed[i].second, hashed[i].second);
+            ++i;
+            continue;
+        }
+        // Most often the shapes that share a hash are copies of one.
+        const Shape first = rule.Identity(hashed[i].second);
+        bool copies = true;
+        for (size_t k = i + 1; k < end && copies; ++k) {
+            copies = rule.Identity(hashed[k].second) == first;
+        }
+        if (copies) {
+            add(hashed[i].second, hashed[i + 1].second);
+            i = end;
+            continue;
+        }
+        // Shapes that only share their hash are told apart here.
+        std::vector<std::pair<Shape, uint64_t>> run;
+        for (size_t k = i; k < end; ++k)
+            run.emplace_back(rule.Identity(hashed[k].second), hashed[k].second);
+        std::sort(run.begin(), run.end());
+        for (size_t k = 0; k < run.size();) {
+            size_t same = k + 1;
+            while (same < run.size() && run[same].first == run[k].first) ++same;
+            add(run[k].second, same > k + 1 ? run[k + 1].second : run[k].second);
+            k = same;
+        }
+        i = end;
+    }
+    return RingBoxTree(std::move(items));
+}
+
 BoxIndex IndexBoxes(const TouchRule& rule) {
     std::vector<BoxIndex::Item> items;
     std::vector<BoxIndex::WideItem> wide;
@@ -271,6 +411,44 @@ BoxIndex IndexBoxes(const TouchRule& rule) {
     });
     return BoxIndex(std::move(items), std::move(wide));
 }
+
+// The answers for the last few ends a worker asked about. An end at the same place (the same
+// bits) as one of them, whose own element has the same shape, has the same answer: every
+// element other than its own touches it exactly when it touches the other end, and its own
+// element is, for the other end, a copy of that end's own, and the other way round. Copies of
+// an element drawn one after the other, a million of them, cost one question instead of a
+// million.
+class RecentEnds {
+  public:
+    std::optional<bool> Find(const TouchRule& rule, const EndPoint& p) const {
+        for (size_t k = 0; k < count_; ++k) {
+            const Answer& a = answers_[k];
+            if (SameBits(a.x, p.where.x) && SameBits(a.y, p.where.y) &&
+                a.own == rule.Identity(p.own)) {
+                return a.open;
+            }
+        }
+        return std::nullopt;
+    }
+    void Add(const TouchRule& rule, const EndPoint& p, bool open) {
+        answers_[next_] = {p.where.x, p.where.y, rule.Identity(p.own), open};
+        next_ = (next_ + 1) % kKept;
+        count_ = std::min(count_ + 1, kKept);
+    }
+
+  private:
+    static constexpr size_t kKept = 4;
+    static bool SameBits(double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+    struct Answer {
+        double x, y;
+        std::array<uint64_t, 8> own;
+        bool open;
+    };
+    std::array<Answer, kKept> answers_{};
+    size_t count_ = 0, next_ = 0;
+};
 
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
@@ -284,23 +462,34 @@ constexpr size_t kEndsAhead = 16;
 std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
     const size_t ends = rule.EndCount();
     BeginPhase(progress, WorkPhase::checking, ends);
-    const BoxIndex boxes = IndexBoxes(rule);
+    BoxIndex boxes = IndexBoxes(rule);
+    const RingBoxTree rest = IndexRest(rule, boxes.TakeUngridded());
     const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
         const EndPoint p = rule.EndAt(e);
         return std::array<double, 2>{p.where.x, p.where.y};
     });
     std::vector<uint8_t> open(ends, 0);
-    ParallelChunks(
-        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
-                const EndPoint p = rule.EndAt(order[i]);
-                if (!Finite({p.where.x, p.where.y})) continue;
-                open[order[i]] = !boxes.AnyHolding(
-                    p.where.x, p.where.y, [&](uint64_t key) { return rule.Touches(key, p); });
-            }
-            Advance(progress, end - begin);
-        });
+    ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       RecentEnds recent;
+                       for (size_t i = begin; i < end; ++i) {
+                           if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
+                           const EndPoint p = rule.EndAt(order[i]);
+                           if (!Finite({p.where.x, p.where.y})) continue;
+                           const double x = p.where.x, y = p.where.y;
+                           if (const std::optional<bool> known = recent.Find(rule, p)) {
+                               open[order[i]] = *known;
+                               continue;
+                           }
+                           open[order[i]] = !boxes.AnyHolding(x, y, [&](uint64_t key) {
+                               return rule.Touches(key, p);
+                           }) && !rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
+                               return rule.Touches(key == p.own ? other : key, p);
+                           });
+                           recent.Add(rule, p, open[order[i]]);
+                       }
+                       Advance(progress, end - begin);
+                   });
     return open;
 }
 

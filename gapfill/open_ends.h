@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ends that a run leaves open, so that a drafter can see where the drawing is still not
 // closed: the gaps longer than the longest gap (a door opening), and those that had no target
 // to fill them.

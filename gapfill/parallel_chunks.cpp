@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Chunks of work on every hardware thread; see parallel_chunks.h.
 #include "gapfill/parallel_chunks.h"
 

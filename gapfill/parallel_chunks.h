@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs independent pieces of work on every hardware thread: the searches from different ends
 // share nothing but the read-only indexes, so each worker takes the next chunk of ends until
 // none are left. The results never depend on the number of workers or on who ran what.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gap-filling pass: header commands; the search of every end; the hand-over of the targets
 // to the candidate list in the literal order, with the progress captions and the count; the
 // containment filter; the line commands and the save.
@@ -97,7 +98,7 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
     JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);
-    BeginPhase(progress, WorkPhase::writing, sl.size());
+    BeginPhase(progress, WorkPhase::responding, sl.size());
     for (size_t k = 0; k < sl.size(); ++k) {
         if (k % kCandidatesPerStep == kCandidatesPerStep - 1) Advance(progress, kCandidatesPerStep);
         if (!keep[k]) continue;

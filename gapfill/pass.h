@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gap-filling pass: header commands, the searches from every line end and arc end, the
 // containment filter and the line commands, saved as the response. The pass talks to its owner
 // (the dialog, the terminal dialog or the batch command) only through its arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The uniform grid over point targets; see point_grid.h.
 #include "gapfill/point_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A uniform grid over point targets, for searches whose longest gap is short next to the
 // spacing of the points, as in real drawings: there an end's search looks into one to four
 // cells of a few points each, where the tree would walk its whole height. The tree stays the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How far long work has got, for whoever shows it: the phase, and how much of the phase's total
 // is done. The work reports at coarse steps (a chunk of ends, a piece of the response), from any
 // thread, by adding to one counter; a display reads the meter from a thread of its own whenever
@@ -11,7 +12,17 @@
 
 namespace g513 {
 
-enum class WorkPhase : uint8_t { reading, indexing, searching, filtering, checking, writing };
+// In the order a run goes through them.
+enum class WorkPhase : uint8_t {
+    reading,
+    indexing,
+    searching,
+    filtering,
+    responding,  // the line commands of the segments kept
+    checking,    // the ends still open
+    drawing,     // the picture
+    writing,     // the files saved
+};
 
 struct ProgressReading {
     WorkPhase phase = WorkPhase::reading;

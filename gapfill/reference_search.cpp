@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference search: line-end and arc-end gaps found by scanning the whole tables, and the
 // containment filter by comparing every pair of candidates.
 #include "gapfill/reference_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference search: the gap search exactly as the behaviour describes it, every table
 // scanned for every end and every candidate compared with every other one. It is the yardstick
 // that any faster search must match byte for byte.

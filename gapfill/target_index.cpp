@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the indexes of the indexed search; see target_index.h.
 #include "gapfill/target_index.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexes of the indexed search, built once over the element tables: the ends of the target
 // lines, the ends of the open target arcs (at their folded and at their stored angles), and the
 // circles and closed arcs to cross, each in a grid where the longest gap is short and in a k-d

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The points each element offers to a searched end.
 #include "gapfill/target_offers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each element of the selection offers to a searched end, worked out one way for every
 // search: whether it is a target at all, the end points of an open arc, and the crossings of the
 // searched line or arc with a circle or a closed arc. The literal search and the indexed one both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index of the gap search's targets: a k-d tree over point targets (ends of lines and open
 // arcs), or over curves (circles and closed arcs) by their centre and their larger semi-axis,
 // walked by branch and bound in the order of a lower bound of the distance.

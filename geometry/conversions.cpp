@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to number and number to text, in the exact forms of the exchange and settings files.
 // Parsing checks the grammar by hand and leaves the arithmetic to std::from_chars, except for
 // the plain decimals of most coordinates, which short_decimal.cpp reads in one pass; printing

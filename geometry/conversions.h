@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between text and numbers. Every number the program reads from or writes to the
 // exchange file and the settings file passes through these, so their exact forms are part of
 // those file formats. They never consult the locale: the decimal separator is always '.'.

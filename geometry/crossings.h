@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The points where a line and a curve, or two curves, meet: at most four, in the order found.
 #pragma once
 

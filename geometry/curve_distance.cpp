@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Distances from a point to segments, circles and flattened arcs.
 //
 // The nearest point of an ellipse has no closed form. In the ellipse's own frame, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Distances from a point to the curves of a drawing: to the nearest point of a segment, of a
 // circle and of a flattened, tilted arc. They measure how close things come to each other (is an
 // end touching something?), never where a gap segment goes.

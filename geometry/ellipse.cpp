@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crossings of two whole ellipses, found numerically: the distance of one ellipse from the
 // other is sampled along the first one's parameter angle, each local minimum is narrowed down
 // by finer sampling, and the minima at practically zero distance are the crossings.

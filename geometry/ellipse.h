@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crossings of two whole ellipses, found numerically: a coarse scan of the distance between
 // them along one ellipse, refinement of each local minimum, and collection of the minima whose
 // distance is practically zero.

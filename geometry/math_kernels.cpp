@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own sines, cosines, arctangents and hypotenuses; see math_kernels.h.
 //
 // The kernels are written once, over a lane type (geometry/math_kernels_lanes.h): `double` for

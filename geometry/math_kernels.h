@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own sines, cosines, arctangents and hypotenuses. Their last bits decide ties in
 // the gap search, so they must be the same on every platform: the same source is compiled into
 // every build, with no fused multiply-add, a fixed order of operations and no call into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plane geometry on points, segments, circles and flattened, tilted circles. Each expression
 // keeps its order of operations: the gap search compares these results to the last bit.
 #include "geometry/plane.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plane geometry on points, segments, circles and flattened (elliptic), tilted circles.
 // The gap search's ties and bounds depend on the last bits of these results, so each routine
 // keeps its order of operations and its own 15-digit PI, and takes its sines, cosines and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading short decimal numbers: eight digits at a time where the text allows, then one exact
 // conversion. A value of at most 2^53 over a power of ten up to 10^22 is one correctly rounded
 // division of two exact doubles; anything larger (most numbers of 16 and more digits) is

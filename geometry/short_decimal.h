@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortcut of TextToReal for the numbers exchange files are made of: an optional '-' and at
 // most 19 digits with at most one '.' among them, as CAD programs write coordinates. Such a
 // number is read in one pass over its text and converted without the general machinery.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small text routines on UTF-8 texts, the colour value, and the platform services as the rest
 // of the program calls them. Positions and lengths count bytes: the keys these routines cut
 // are ASCII, where bytes and characters agree.

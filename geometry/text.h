@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small text routines on UTF-8 texts (lengths and positions count bytes; the keys they are used
 // on are ASCII), the colour value of three components, and the platform's file and keyboard
 // services as the rest of the program calls them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tolerances of the geometry and the gap search, each named once with what it guards. The
 // values are part of the results: the searches compare distances to the last bit, so a changed
 // value changes which targets are found.

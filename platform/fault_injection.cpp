@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide state of the write-fault seam. Tests install and remove faults while no write
 // is running; the hit count may be bumped by writes on any thread. Without an installed fault
 // every query is one check of an empty slot.

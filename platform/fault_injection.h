@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test-only seam into the saves: a test installs a fault and the chosen step of every following
 // save fails as a real disk would, so that the callers' handling of each failure can be
 // exercised; or, with `before_step`, the step runs normally after the test has had its turn (to

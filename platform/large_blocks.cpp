@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large blocks of a program's memory on huge pages. A run of the gap filling fills tables of
 // tens of megabytes once; on a virtual machine the first touch of every 4 KiB page can cost
 // tens of microseconds, most of a large read or search. malloc maps such blocks with their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splits a text in an ASCII-compatible multibyte code page into the parts that need a
 // conversion and the parts that can be copied as they are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few operating-system services the program needs, behind one interface with a POSIX and a
 // Win32 implementation. Paths and texts are UTF-8; the Win32 side converts to wide strings.
 #pragma once
@@ -113,6 +114,12 @@ bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
 // True when `path` names an existing device, pipe or socket, which a save writes straight
 // through, so that a failure may leave part of the bytes delivered.
 bool WritesStraightThrough(std::string_view path);
+
+// False when `path` names an existing file (a link followed) that this process may not write:
+// without write permission for its user on POSIX systems, with the read-only attribute on
+// Windows. A save replaces such a file all the same, as it needs only the folder's permission:
+// a caller that must not do so asks first. A file that does not exist yet is writable here.
+bool MayWrite(std::string_view path);
 
 // True when the two paths name the same file, whatever their texts: the same existing file
 // (links followed, hard links included), or the same name in the same folder for a file that

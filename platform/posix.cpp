@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services on POSIX systems (Linux): files through the system calls and
 // code page 932 through iconv.
 #include <fcntl.h>

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Saving files on POSIX systems so that no failed or interrupted save leaves a target partly
 // written or gone: a regular target is written to a temporary file in its own folder, flushed,
 // given the old file's owner and permissions and renamed over it; a device, pipe or socket is
 // written straight through. Symbolic links are followed, so the file a link names is replaced
 // and the link stays. The same resolution of a path tells whether two paths name one file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,11 +15,14 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/fault_injection.h"
@@ -32,21 +37,34 @@ namespace {
 using posix::Reason;
 using posix::SystemPath;
 
-// ---- Leftovers removed when a signal ends the process during a save
+// ---- A save ended by a signal: rolled back, and its leftovers removed
 
-// The signals that end a process by default and can arrive during a long save: Ctrl+C, kill, a
-// closed terminal, and a file-size limit that the write itself exceeded.
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals that end a process by default and can arrive during a long save: Ctrl+C, kill and
+// a closed terminal. A file-size limit that a write exceeds (SIGXFSZ) is ignored while saving
+// instead, so that the write fails and the save ends with its message.
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// The files of the running save that must not outlive it: temporary files and second names of
-// replaced files. A slot holds a path prepared before its file exists, so that the handler only
-// reads memory and calls unlink.
-std::array<std::atomic<const char*>, 2 * kMaxFilesTogether> g_leftovers{};
+using CleanupSlot = save_order::CleanupSlot<char>;
+
+std::array<CleanupSlot, kMaxFilesTogether> g_slots{};
 std::array<struct sigaction, kEndingSignals.size()> g_previous_actions{};
 
-void RemoveLeftoversAndResignal(int signal) {
-    for (std::atomic<const char*>& slot : g_leftovers) {
-        if (const char* path = slot.exchange(nullptr)) unlink(path);
+// The whole set of files comes back as it was: the targets replaced so far, the last first, get
+// their old contents back (or go, where they are new); then the temporary files and the copies
+// go.
+void RollBackAndResignal(int signal) {
+    for (auto it = g_slots.rbegin(); it != g_slots.rend(); ++it) {
+        const char* target = it->replaced.exchange(nullptr);
+        if (target == nullptr) continue;
+        if (const char* copy = it->copy.exchange(nullptr)) {
+            rename(copy, target);
+        } else if (it->was_new) {
+            unlink(target);
+        }
+    }
+    for (CleanupSlot& slot : g_slots) {
+        if (const char* path = slot.temp.exchange(nullptr)) unlink(path);
+        if (const char* path = slot.copy.exchange(nullptr)) unlink(path);
     }
     for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
         if (kEndingSignals[k] == signal) sigaction(signal, &g_previous_actions[k], nullptr);
@@ -64,12 +82,12 @@ sigset_t EndingSignalSet() {
 }
 
 // The handler in place for the length of one save, for every ending signal the process does
-// not ignore; the previous actions come back afterwards.
+// not ignore, and SIGXFSZ ignored; the previous actions come back afterwards.
 class LeftoverCleanup {
   public:
     LeftoverCleanup() {
         struct sigaction ours {};
-        ours.sa_handler = RemoveLeftoversAndResignal;
+        ours.sa_handler = RollBackAndResignal;
         ours.sa_mask = EndingSignalSet();
         for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
             struct sigaction& previous = g_previous_actions[k];
@@ -77,18 +95,29 @@ class LeftoverCleanup {
             if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
             installed_[k] = sigaction(kEndingSignals[k], &ours, nullptr) == 0;
         }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        size_limit_ignored_ = sigaction(SIGXFSZ, &ignore, &size_limit_previous_) == 0;
     }
     ~LeftoverCleanup() {
-        for (std::atomic<const char*>& slot : g_leftovers) slot = nullptr;
+        for (CleanupSlot& slot : g_slots) {
+            slot.temp = nullptr;
+            slot.copy = nullptr;
+            slot.replaced = nullptr;
+        }
         for (std::size_t k = 0; k < kEndingSignals.size(); ++k) {
             if (installed_[k]) sigaction(kEndingSignals[k], &g_previous_actions[k], nullptr);
         }
+        if (size_limit_ignored_) sigaction(SIGXFSZ, &size_limit_previous_, nullptr);
     }
     LeftoverCleanup(const LeftoverCleanup&) = delete;
     LeftoverCleanup& operator=(const LeftoverCleanup&) = delete;
 
   private:
     std::array<bool, kEndingSignals.size()> installed_{};
+    struct sigaction size_limit_previous_ {};
+    bool size_limit_ignored_ = false;
 };
 
 // Holds the ending signals back on this thread while a file is created and entered into its
@@ -269,14 +298,69 @@ bool CloseChecked(int& fd, const std::string& given, const std::string& where,
     return false;
 }
 
-// A name beside `target` for a file of this save: hidden, and unique to this process and call
-// so that concurrent writers never share one. Short enough when the target's name is at the
-// system's limit.
+// How much of the target's name the names of the files beside it keep: short enough when the
+// target's name is at the system's limit.
+constexpr std::size_t kStemLength = 64;
+
+// The start of the names of the files made beside `target`: hidden, after the target's name.
+std::string SidePrefix(const std::string& target) {
+    std::string prefix(1, '.');
+    prefix.append(FileNameOf(target), 0, kStemLength);
+    prefix += '.';
+    return prefix;
+}
+
+// A name beside `target` for a file of this save: ".NAME.PID.N.tmp" for the temporary file,
+// ".NAME.PID.N.old" for the second name of the replaced one. Unique to this process and call,
+// so that concurrent writers never share one, and naming the process that made it.
 std::string SideName(const std::string& target, const char* suffix) {
-    constexpr std::size_t kStemLength = 64;
     static std::atomic<unsigned> counter{0};
-    return FolderOf(target) + "." + FileNameOf(target).substr(0, kStemLength) + "." +
-           std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + suffix;
+    return FolderOf(target) + SidePrefix(target) + std::to_string(getpid()) + "." +
+           std::to_string(counter.fetch_add(1)) + suffix;
+}
+
+// The id of the process that made a file named as SideName names them, from the part of its
+// name after the prefix ("PID.N.tmp" or "PID.N.old"); 0 for any other name.
+pid_t MakerOf(std::string_view rest) {
+    auto digits = [&rest](uint64_t& value) {
+        const std::size_t n = rest.find_first_not_of("0123456789");
+        if (n == 0 || n == std::string_view::npos || n > 18) return false;
+        value = std::stoull(std::string(rest.substr(0, n)));
+        rest.remove_prefix(n);
+        return true;
+    };
+    uint64_t pid = 0, number = 0;
+    if (!digits(pid) || !rest.starts_with('.')) return 0;
+    rest.remove_prefix(1);
+    if (!digits(number) || (rest != ".tmp" && rest != ".old")) return 0;
+    return pid > 0 && pid <= static_cast<uint64_t>(std::numeric_limits<pid_t>::max())
+               ? static_cast<pid_t>(pid)
+               : 0;
+}
+
+// Removes what saves over `target` left beside it when they were killed outright (SIGKILL, a
+// power cut), which no handler could clean up: the files named as SideName names them, made
+// by a process of this user that no longer runs. A file of a running process, another user's
+// file or any other name is left alone.
+void RemoveLeftoversOfEndedSaves(const std::string& target) {
+    const std::string folder = FolderOf(target).empty() ? "." : FolderOf(target);
+    const std::string prefix = SidePrefix(target);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const pid_t maker = MakerOf(name.substr(prefix.size()));
+        if (maker == 0 || maker == getpid()) continue;
+        if (kill(maker, 0) == 0 || errno != ESRCH) continue;  // running, perhaps as another user
+        struct stat st {};
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            continue;
+        }
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 // One target of a save and the files made for it. Whatever has not been handed over when it is
@@ -284,8 +368,7 @@ std::string SideName(const std::string& target, const char* suffix) {
 struct FileSave {
     Target target;
     std::string_view bytes;
-    std::atomic<const char*>* temp_slot = nullptr;
-    std::atomic<const char*>* copy_slot = nullptr;
+    CleanupSlot* slot = nullptr;
     std::string temp;  // the temporary file, while it exists
     int fd = -1;
     std::string copy;  // a second name of the file it replaces, while it is needed
@@ -296,14 +379,14 @@ struct FileSave {
     FileSave& operator=(const FileSave&) = delete;
     ~FileSave() {
         if (fd >= 0) close(fd);
-        RemoveTracked(temp, temp_slot);
-        RemoveTracked(copy, copy_slot);
+        RemoveTracked(temp, slot->temp);
+        RemoveTracked(copy, slot->copy);
     }
 
-    static void RemoveTracked(std::string& path, std::atomic<const char*>* slot) {
+    static void RemoveTracked(std::string& path, std::atomic<const char*>& tracked) {
         if (path.empty()) return;
+        tracked = nullptr;
         unlink(path.c_str());
-        *slot = nullptr;
         path.clear();
     }
 };
@@ -323,7 +406,7 @@ bool CreateTemp(FileSave& s, std::string& reason) {
             // Moved, not copied: nothing between the creation and the tracking may throw.
             s.fd = fd;
             s.temp = std::move(name);
-            *s.temp_slot = s.temp.c_str();
+            s.slot->temp = s.temp.c_str();
             return true;
         }
         if (errno != EEXIST) {
@@ -359,6 +442,7 @@ bool Flush(const FileSave& s, std::string& reason) {
 
 // The temporary file, complete and closed, ready to be renamed.
 bool Prepare(FileSave& s, std::string& reason) {
+    RemoveLeftoversOfEndedSaves(s.target.path);
     if (!CreateTemp(s, reason)) return false;
     if (s.target.exists) KeepOwnerAndPermissions(s);
     return WriteAll(s.fd, s.target.given, s.temp, s.bytes, reason) && Flush(s, reason) &&
@@ -366,32 +450,40 @@ bool Prepare(FileSave& s, std::string& reason) {
 }
 
 // A second name for the file about to be replaced, so that it can come back should a later
-// target of the same save fail. Without one (a file system without hard links), it cannot.
+// target of the same save fail or a signal end it. Without one (a file system without hard
+// links), it cannot.
 void KeepCopy(FileSave& s) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = SideName(s.target.path, ".old");
         const EndingSignalsHeld held;
         if (link(s.target.path.c_str(), name.c_str()) == 0) {
             s.copy = std::move(name);
-            *s.copy_slot = s.copy.c_str();
+            s.slot->copy = s.copy.c_str();
             return;
         }
         if (errno != EEXIST) return;
     }
 }
 
+// The rename and the handler's knowledge of it go together: no signal falls between them.
 bool RenameOver(FileSave& s, std::string& reason) {
     int err = 0;
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
         err = InjectedError(*fault, EIO);
-    } else if (rename(s.temp.c_str(), s.target.path.c_str()) != 0) {
-        err = errno;
+    } else {
+        const EndingSignalsHeld held;
+        if (rename(s.temp.c_str(), s.target.path.c_str()) == 0) {
+            s.slot->temp = nullptr;
+            s.slot->was_new = !s.target.exists;
+            s.slot->replaced = s.target.path.c_str();
+        } else {
+            err = errno;
+        }
     }
     if (err != 0) {
         reason = Reason(err) + " while renaming " + s.temp + " over " + s.target.path;
         return false;
     }
-    *s.temp_slot = nullptr;
     s.temp.clear();
     s.replaced = true;
     return true;
@@ -400,13 +492,22 @@ bool RenameOver(FileSave& s, std::string& reason) {
 // Undoes the rename over the target: the old contents back from their second name, or the file
 // removed where there was none.
 bool Restore(FileSave& s) {
+    const EndingSignalsHeld held;
     if (!s.copy.empty()) {
         if (rename(s.copy.c_str(), s.target.path.c_str()) != 0) return false;
-        *s.copy_slot = nullptr;
+        s.slot->copy = nullptr;
+        s.slot->replaced = nullptr;
         s.copy.clear();
         return true;
     }
-    return !s.target.exists && unlink(s.target.path.c_str()) == 0;
+    if (s.target.exists || unlink(s.target.path.c_str()) != 0) return false;
+    s.slot->replaced = nullptr;
+    return true;
+}
+
+// The save is complete: a signal from now on leaves the new files in place.
+void Commit(FileSave& s) {
+    s.slot->replaced = nullptr;
 }
 
 // Makes the renames themselves durable; a folder that cannot be synced leaves the files
@@ -498,7 +599,7 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
                                   std::size_t& failed) {
     const LeftoverCleanup cleanup;
-    return ResolveAndReplace<FileSave>(files, g_leftovers, reason, failed);
+    return ResolveAndReplace<FileSave>(files, g_slots, reason, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {
@@ -506,6 +607,12 @@ bool WritesStraightThrough(std::string_view name) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
            !S_ISDIR(st.st_mode);
+}
+
+bool MayWrite(std::string_view name) {
+    const std::string path = SystemPath(name);
+    if (path.empty()) return true;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save's entry points, the same on every system; the steps are each system's own.
 #include <mutex>
 #include <string>

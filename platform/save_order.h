@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of a save of several files, the same on every system: every temporary file is
 // complete before anything reaches a target; then the devices and pipes are written; then the
 // temporary files are renamed over their targets, and should a rename fail, the targets renamed
@@ -8,21 +9,36 @@
 //   void KeepCopy(FileSave&)                          a second name of the file to be replaced
 //   bool RenameOver(FileSave&, std::string& reason)   sets `replaced`
 //   bool Restore(FileSave&)                           undoes a rename; allocates nothing
+//   void Commit(FileSave&)                            the save is complete: no rollback now
 //   void SyncFolder(const FileSave&) noexcept
 //   bool Resolve(std::string_view path, Target&, std::string& reason)
-// and a FileSave has the fields `target` (its Target), `bytes`, `temp_slot`, `copy_slot` and
-// `replaced`, and a Target `given`, `exists` and `straight`.
+// and a FileSave has the fields `target` (its Target), `bytes`, `slot` (what the system's
+// handler of an ending signal or event knows of it) and `replaced`, and a Target `given`,
+// `exists` and `straight`.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace g513::platform::save_order {
+
+// What the handler of an ending signal or event must know of one target of the running save,
+// with the paths in the system's own characters. Each path is prepared before its file exists,
+// so that the handler only reads memory and renames and removes files.
+template <class Char>
+struct CleanupSlot {
+    std::atomic<const Char*> temp{nullptr};  // the temporary file, until it is renamed
+    std::atomic<const Char*> copy{nullptr};  // a second name of the replaced file
+    // Set while the target has been replaced and the save is not complete: the handler puts
+    // the copy back over it, or removes it when there was no file before.
+    std::atomic<const Char*> replaced{nullptr};
+    std::atomic<bool> was_new{false};
+};
 
 // Each system's save of `files` (at most kMaxFilesTogether, one save at a time): resolves the
 // targets, keeps its leftovers from outliving a process ended meanwhile, and runs
@@ -50,12 +66,10 @@ void NameTheUnrestored(const Saves& saves, std::string& reason) {
 // whose step failed and `reason` says why.
 template <class Saves>
 bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
-    std::optional<std::size_t> last_renamed;
     for (std::size_t k = 0; k < saves.size(); ++k) {
         if (saves[k].target.straight) continue;
         failed = k;
         if (!Prepare(saves[k], reason)) return false;
-        last_renamed = k;
     }
     for (std::size_t k = 0; k < saves.size(); ++k) {
         if (!saves[k].target.straight) continue;
@@ -68,8 +82,9 @@ bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
         failed = k;
         bool renamed = false;
         try {
-            // The last target renamed needs no way back: nothing can fail after it.
-            if (s.target.exists && k != last_renamed) KeepCopy(s);
+            // Every replaced file keeps a way back, the last too: a signal may still end the
+            // save before it is complete.
+            if (s.target.exists) KeepCopy(s);
             renamed = RenameOver(s, reason);
         } catch (...) {
             RollBack(saves);
@@ -81,13 +96,16 @@ bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
             return false;
         }
     }
+    for (auto& s : saves) {
+        if (!s.target.straight) Commit(s);
+    }
     for (const auto& s : saves) {
         if (!s.target.straight) SyncFolder(s);
     }
     return true;
 }
 
-// Resolves every target of `files` into a FileSave of its own, with two of the cleanup `slots`
+// Resolves every target of `files` into a FileSave of its own, with one of the cleanup `slots`
 // each, and replaces them together.
 template <class FileSave, class Slots>
 bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::string& reason,
@@ -97,8 +115,7 @@ bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::s
     for (std::size_t k = 0; k < files.size(); ++k) {
         FileSave& s = saves.emplace_back();
         s.bytes = files[k].bytes;
-        s.temp_slot = &slots[2 * k];
-        s.copy_slot = &slots[2 * k + 1];
+        s.slot = &slots[k];
         failed = k;
         if (!Resolve(files[k].path, s.target, reason)) return false;
     }

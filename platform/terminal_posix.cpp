@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal test on POSIX systems.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal test on Windows: a console has a console mode, a file or a pipe has none.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of whole text files by their byte-order mark and encoding of texts for writing.
 #include "platform/text_codec.h"
 
@@ -17,11 +18,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-void CutAtNul(std::string& text) {
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
-}
-
 bool IsHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -36,7 +32,7 @@ constexpr std::size_t Utf8RoomForUtf16(std::size_t units) {
 
 // Decodes the whole units of UTF-16 `bytes` (an odd last byte is ignored) at `out`, which has
 // Utf8RoomForUtf16 bytes of room; returns the end. A surrogate without its partner becomes
-// U+FFFD; U+0000 is decoded like any character, for the caller to cut the text there. Runs of
+// U+FFFD; the caller cuts the text at its first NUL beforehand. Runs of
 // ASCII, most of any exchange file, go four units at a time.
 char* DecodeUtf16(std::string_view bytes, bool bigEndian, char* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -111,22 +107,6 @@ std::string SanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
-DecodedText DecodeText(std::string_view bytes) {
-    DecodedText decoded;
-    if (bytes.starts_with(kUtf8Mark)) {
-        decoded = {SanitizeUtf8(bytes.substr(kUtf8Mark.size())), TextEncoding::utf8_bom};
-    } else if (bytes.starts_with(kUtf16LeMark)) {
-        decoded = {DecodeUtf16(bytes.substr(kUtf16LeMark.size()), false),
-                   TextEncoding::utf16le_bom};
-    } else if (bytes.starts_with(kUtf16BeMark)) {
-        decoded = {DecodeUtf16(bytes.substr(kUtf16BeMark.size()), true), TextEncoding::utf16be_bom};
-    } else {
-        decoded = {platform::AnsiToUtf8(bytes), TextEncoding::ansi};
-    }
-    CutAtNul(decoded.utf8);
-    return decoded;
-}
-
 namespace {
 
 TextEncoding EncodingOfMark(std::string_view head, std::size_t& markLength) {
@@ -145,6 +125,40 @@ TextEncoding EncodingOfMark(std::string_view head, std::size_t& markLength) {
 bool IsUtf16(TextEncoding encoding) {
     return encoding == TextEncoding::utf16le_bom || encoding == TextEncoding::utf16be_bom;
 }
+
+// Where the text ends within `bytes` (after the mark), looking from `from` on: at the first NUL
+// (a unit of UTF-16), or npos. A NUL byte is never part of another character in these
+// encodings, nor a NUL unit of UTF-16 part of a surrogate pair, so the text is cut before it
+// is decoded.
+std::size_t NulAt(std::string_view bytes, TextEncoding encoding, std::size_t from = 0) {
+    if (!IsUtf16(encoding)) return bytes.find('\0', from);
+    for (std::size_t at = from / 2 * 2; at + 1 < bytes.size(); at += 2) {
+        if (bytes[at] == 0 && bytes[at + 1] == 0) return at;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+DecodedText DecodeText(std::string_view bytes) {
+    std::size_t markLength = 0;
+    const TextEncoding encoding = EncodingOfMark(bytes, markLength);
+    bytes.remove_prefix(markLength);
+    bytes = bytes.substr(0, NulAt(bytes, encoding));
+    switch (encoding) {
+        case TextEncoding::utf8_bom:
+            return {SanitizeUtf8(bytes), encoding};
+        case TextEncoding::utf16le_bom:
+            return {DecodeUtf16(bytes, false), encoding};
+        case TextEncoding::utf16be_bom:
+            return {DecodeUtf16(bytes, true), encoding};
+        case TextEncoding::ansi:
+            break;
+    }
+    return {platform::AnsiToUtf8(bytes), encoding};
+}
+
+namespace {
 
 // Decodes pieces of whole lines, each on its own: a line break never lies inside a character
 // or an ill-formed sequence of any of the encodings, so the decoded pieces join up to the
@@ -277,19 +291,28 @@ platform::ReadResult ReadTextInPieces(std::string_view path, std::size_t piece_b
     buffer.Consume(markLength);
     PieceDecoder decoder(encoding);
 
+    // The pending bytes before this many hold no NUL: each byte is looked at once.
+    std::size_t searched = 0;
     for (;;) {
         const std::string_view pending = buffer.Pending();
-        const std::size_t length = atEnd ? pending.size() : decoder.WholeLinesLength(pending);
-        if (length > 0 || atEnd) {
-            std::string_view text = decoder.Decode(pending.substr(0, length));
+        const std::size_t nul = NulAt(pending, encoding, searched);
+        searched = nul == std::string_view::npos ? pending.size() : nul;
+        // The text ends at a NUL, or at the end of the file: its whole lines before there come
+        // first, then the rest of it; what follows a NUL is never read, however long the file.
+        const bool ends = atEnd || nul != std::string_view::npos;
+        const std::size_t lines = decoder.WholeLinesLength(pending.substr(0, searched));
+        const bool last = ends && lines == 0;
+        const std::size_t length = last ? searched : lines;
+        if (length > 0 || last) {
+            const std::uint64_t size =
+                nul == std::string_view::npos ? file.SizeWhenOpened() : read - pending.size() + nul;
+            const std::string_view text = decoder.Decode(pending.substr(0, length));
             buffer.Consume(length);
-            const std::size_t nul = text.find('\0');
-            const bool last = atEnd || nul != std::string_view::npos;
-            text = text.substr(0, nul);
-            if (!text.empty())
-                take(TextPiece{text, read - buffer.Pending().size(), file.SizeWhenOpened()});
+            searched -= length;
+            if (!text.empty()) take(TextPiece{text, read - buffer.Pending().size(), size});
             if (last) return platform::ReadResult::ok;
         }
+        if (ends) continue;
         if (!buffer.ReadMore(file, got)) return platform::ReadResult::unreadable;
         read += got;
         atEnd = got == 0;

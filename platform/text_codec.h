@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of a whole text file by its byte-order mark, and encoding of a text for writing.
 // Inside the program every text is UTF-8.
 #pragma once
@@ -34,7 +35,9 @@ std::string SanitizeUtf8(std::string_view bytes);
 struct TextPiece {
     std::string_view utf8;     // whole lines of the decoded text, valid during the call only
     std::uint64_t bytes_done;  // bytes of the file up to the end of this piece
-    std::uint64_t file_size;   // the file's size when it was opened
+    // The bytes of the file the text takes: its size when it was opened, or up to the NUL that
+    // ends the text once one has been found.
+    std::uint64_t file_size;
 };
 
 // Reads a text file as DecodeText decodes it, but in pieces of about `piece_bytes` of the file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 sequence checks shared by the text codec and the code-page conversions.
 #pragma once
 

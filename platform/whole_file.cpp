@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a whole file, or its start, into memory, on top of the system's own InputFile.
 #include <algorithm>
 

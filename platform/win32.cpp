@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services on Windows: wide-string Win32 calls for files and keys, and
 // the system's ANSI code page (CP_ACP) for texts.
 #ifndef NOMINMAX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the Windows implementations of the platform services.
 #pragma once
 

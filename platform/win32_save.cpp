@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving files on Windows so that no failed or interrupted save leaves a target partly written
 // or gone: a file on disk is written to a temporary file in its own folder, flushed, given the
 // old file's attributes and moved over it; a device (NUL, COM1, a pipe under \\.\) is written
@@ -7,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -24,26 +28,51 @@ using win32::Narrow;
 using win32::Reason;
 using win32::SystemPath;
 
-// ---- Leftovers removed when Ctrl+C or the closing console ends the process during a save
+// ---- A save ended by Ctrl+C or the closing console: rolled back, and its leftovers removed
 
-// The files of the running save that must not outlive it: temporary files and second names of
-// replaced files. The files are opened with FILE_SHARE_DELETE, so that the handler, which runs
-// on a thread of its own, can delete them while they are open.
-std::array<std::atomic<const wchar_t*>, 2 * kMaxFilesTogether> g_leftovers{};
+// The files are opened with FILE_SHARE_DELETE, so that the handler, which runs on a thread of
+// its own, can delete them while they are open.
+using CleanupSlot = save_order::CleanupSlot<wchar_t>;
 
-BOOL WINAPI RemoveLeftovers(DWORD) {
-    for (std::atomic<const wchar_t*>& slot : g_leftovers) {
-        if (const wchar_t* path = slot.exchange(nullptr)) DeleteFileW(path);
+std::array<CleanupSlot, kMaxFilesTogether> g_slots{};
+
+// Held by the save while it moves a file and records the move, and by the handler from its
+// start to the end of the process: the handler never sees a move half recorded, and the save
+// moves nothing after the handler has rolled it back.
+std::mutex& MoveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+BOOL WINAPI RollBackAndRemoveLeftovers(DWORD) {
+    MoveMutex().lock();  // never unlocked: the process ends
+    for (auto it = g_slots.rbegin(); it != g_slots.rend(); ++it) {
+        const wchar_t* target = it->replaced.exchange(nullptr);
+        if (target == nullptr) continue;
+        SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+        if (const wchar_t* copy = it->copy.exchange(nullptr)) {
+            MoveFileExW(copy, target, MOVEFILE_REPLACE_EXISTING);
+        } else if (it->was_new) {
+            DeleteFileW(target);
+        }
+    }
+    for (CleanupSlot& slot : g_slots) {
+        if (const wchar_t* path = slot.temp.exchange(nullptr)) DeleteFileW(path);
+        if (const wchar_t* path = slot.copy.exchange(nullptr)) DeleteFileW(path);
     }
     return FALSE;  // the next handler, in the end the system's, ends the process
 }
 
 class LeftoverCleanup {
   public:
-    LeftoverCleanup() : installed_(SetConsoleCtrlHandler(RemoveLeftovers, TRUE) != 0) {}
+    LeftoverCleanup() : installed_(SetConsoleCtrlHandler(RollBackAndRemoveLeftovers, TRUE) != 0) {}
     ~LeftoverCleanup() {
-        for (std::atomic<const wchar_t*>& slot : g_leftovers) slot = nullptr;
-        if (installed_) SetConsoleCtrlHandler(RemoveLeftovers, FALSE);
+        if (installed_) SetConsoleCtrlHandler(RollBackAndRemoveLeftovers, FALSE);
+        for (CleanupSlot& slot : g_slots) {
+            slot.temp = nullptr;
+            slot.copy = nullptr;
+            slot.replaced = nullptr;
+        }
     }
     LeftoverCleanup(const LeftoverCleanup&) = delete;
     LeftoverCleanup& operator=(const LeftoverCleanup&) = delete;
@@ -195,16 +224,95 @@ bool CloseChecked(HANDLE& file, const std::string& given, const std::string& whe
     return false;
 }
 
-// A name beside `target` for a file of this save: hidden, and unique to this process and call
-// so that concurrent writers never share one. Short enough when the target's name is at the
-// system's limit.
+// How much of the target's name the names of the files beside it keep: short enough when the
+// target's name is at the system's limit.
+constexpr std::size_t kStemLength = 64;
+
+// The start of the names of the files made beside `target`: hidden, after the target's name.
+std::wstring SidePrefix(const std::wstring& target) {
+    const std::size_t folder = FolderOf(target).size();
+    return L"." + target.substr(folder, kStemLength) + L".";
+}
+
+// A name beside `target` for a file of this save: ".NAME.PID.N.tmp" for the temporary file,
+// ".NAME.PID.N.old" for the second name of the replaced one. Unique to this process and call,
+// so that concurrent writers never share one, and naming the process that made it.
 std::wstring SideName(const std::wstring& target, const wchar_t* suffix) {
-    constexpr std::size_t kStemLength = 64;
     static std::atomic<unsigned> counter{0};
-    const std::wstring folder = FolderOf(target);
-    return folder + L"." + target.substr(folder.size(), kStemLength) + L"." +
-           std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(counter.fetch_add(1)) +
-           suffix;
+    return FolderOf(target) + SidePrefix(target) + std::to_wstring(GetCurrentProcessId()) + L"." +
+           std::to_wstring(counter.fetch_add(1)) + suffix;
+}
+
+// The id of the process that made a file named as SideName names them, from the part of its
+// name after the prefix ("PID.N.tmp" or "PID.N.old"); 0 for any other name.
+DWORD MakerOf(std::wstring_view rest) {
+    auto digits = [&rest](unsigned long long& value) {
+        const std::size_t n = rest.find_first_not_of(L"0123456789");
+        if (n == 0 || n == std::wstring_view::npos || n > 18) return false;
+        value = std::stoull(std::wstring(rest.substr(0, n)));
+        rest.remove_prefix(n);
+        return true;
+    };
+    unsigned long long pid = 0, number = 0;
+    if (!digits(pid) || !rest.starts_with(L'.')) return 0;
+    rest.remove_prefix(1);
+    if (!digits(number) || (rest != L".tmp" && rest != L".old")) return 0;
+    return pid <= 0xFFFFFFFFull ? static_cast<DWORD>(pid) : 0;
+}
+
+// Whether the process runs; a process that may not be asked is taken to run.
+bool ProcessRuns(DWORD pid) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool runs = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
+
+// Whether the file belongs to the user this process runs as; false when either cannot be told.
+bool OwnedByThisUser(const std::wstring& path) {
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<unsigned char> descriptor(needed);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), needed,
+                          &needed) ||
+        !GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) || owner == nullptr) {
+        return false;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    return known && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+}
+
+// Removes what saves over `target` left beside it when they were ended outright (the task
+// manager, a power cut), which no handler could clean up: the files named as SideName names
+// them, made by a process that no longer runs, that belong to this user. A file of a running
+// process, another user's file or any other name is left alone.
+void RemoveLeftoversOfEndedSaves(const std::wstring& target) {
+    const std::wstring folder = FolderOf(target), prefix = SidePrefix(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !name.starts_with(prefix)) {
+            continue;
+        }
+        const DWORD maker = MakerOf(name.substr(prefix.size()));
+        if (maker == 0 || maker == GetCurrentProcessId() || ProcessRuns(maker)) continue;
+        const std::wstring path = folder + std::wstring(name);
+        if (OwnedByThisUser(path)) DeleteFileW(path.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // The attributes a replacement takes over; read-only is set only once it is in place.
@@ -217,8 +325,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 struct FileSave {
     Target target;
     std::string_view bytes;
-    std::atomic<const wchar_t*>* temp_slot = nullptr;
-    std::atomic<const wchar_t*>* copy_slot = nullptr;
+    CleanupSlot* slot = nullptr;
     std::wstring temp;  // the temporary file, while it exists
     std::string temp_text;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -230,19 +337,19 @@ struct FileSave {
     FileSave& operator=(const FileSave&) = delete;
     ~FileSave() {
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        RemoveTracked(temp, temp_slot);
-        RemoveTracked(copy, copy_slot);
+        RemoveTracked(temp, slot->temp);
+        RemoveTracked(copy, slot->copy);
     }
 
-    static void RemoveTracked(std::wstring& path, std::atomic<const wchar_t*>* slot) {
+    static void RemoveTracked(std::wstring& path, std::atomic<const wchar_t*>& tracked) {
         if (path.empty()) return;
-        DeleteFileW(path.c_str());
-        *slot = nullptr;
+        if (tracked.exchange(nullptr) != nullptr) DeleteFileW(path.c_str());
         path.clear();
     }
 };
 
 bool CreateTemp(FileSave& s, std::string& reason) {
+    RemoveLeftoversOfEndedSaves(s.target.path);
     const std::string folder = FolderForMessage(s.target.path);
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::create_temp)) {
         reason = Reason(InjectedError(*fault, ERROR_WRITE_FAULT)) +
@@ -257,7 +364,7 @@ bool CreateTemp(FileSave& s, std::string& reason) {
             // Moved, not copied: nothing between the creation and the tracking may throw.
             s.file = file;
             s.temp = std::move(name);
-            *s.temp_slot = s.temp.c_str();
+            s.slot->temp = s.temp.c_str();
             s.temp_text = Narrow(s.temp, CP_UTF8);
             return true;
         }
@@ -296,13 +403,14 @@ bool Prepare(FileSave& s, std::string& reason) {
 }
 
 // A second name for the file about to be replaced, so that it can come back should a later
-// target of the same save fail. Without one (a file system without hard links), it cannot.
+// target of the same save fail or Ctrl+C end it. Without one (a file system without hard
+// links), it cannot.
 void KeepCopy(FileSave& s) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring name = SideName(s.target.path, L".old");
         if (CreateHardLinkW(name.c_str(), s.target.path.c_str(), nullptr)) {
             s.copy = std::move(name);
-            *s.copy_slot = s.copy.c_str();
+            s.slot->copy = s.copy.c_str();
             return;
         }
         const DWORD err = GetLastError();
@@ -318,12 +426,17 @@ bool RenameOver(FileSave& s, std::string& reason) {
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
         err = InjectedError(*fault, ERROR_WRITE_FAULT);
     } else {
+        const std::lock_guard<std::mutex> lock(MoveMutex());
         if (read_only) {
             SetFileAttributesW(s.target.path.c_str(),
                                s.target.attributes & ~FILE_ATTRIBUTE_READONLY);
         }
-        if (!MoveFileExW(s.temp.c_str(), s.target.path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(s.temp.c_str(), s.target.path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            s.slot->temp = nullptr;
+            s.slot->was_new = !s.target.exists;
+            s.slot->replaced = s.target.path.c_str();
+        } else {
             err = GetLastError();
         }
         if (read_only) SetFileAttributesW(s.target.path.c_str(), s.target.attributes);
@@ -333,7 +446,6 @@ bool RenameOver(FileSave& s, std::string& reason) {
                  Narrow(s.target.path, CP_UTF8);
         return false;
     }
-    *s.temp_slot = nullptr;
     s.temp.clear();
     s.replaced = true;
     return true;
@@ -342,6 +454,7 @@ bool RenameOver(FileSave& s, std::string& reason) {
 // Undoes the move over the target: the old contents back from their second name, or the file
 // removed where there was none.
 bool Restore(FileSave& s) {
+    const std::lock_guard<std::mutex> lock(MoveMutex());
     if (!s.copy.empty()) {
         if (s.target.attributes & FILE_ATTRIBUTE_READONLY) {
             SetFileAttributesW(s.target.path.c_str(),
@@ -350,11 +463,20 @@ bool Restore(FileSave& s) {
         if (!MoveFileExW(s.copy.c_str(), s.target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
             return false;
         }
-        *s.copy_slot = nullptr;
+        s.slot->copy = nullptr;
+        s.slot->replaced = nullptr;
         s.copy.clear();
         return true;
     }
-    return !s.target.exists && DeleteFileW(s.target.path.c_str());
+    if (s.target.exists || !DeleteFileW(s.target.path.c_str())) return false;
+    s.slot->replaced = nullptr;
+    return true;
+}
+
+// The save is complete: Ctrl+C from now on leaves the new files in place.
+void Commit(FileSave& s) {
+    const std::lock_guard<std::mutex> lock(MoveMutex());
+    s.slot->replaced = nullptr;
 }
 
 // The moves are made with MOVEFILE_WRITE_THROUGH, which leaves nothing to sync.
@@ -415,12 +537,19 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
                                   std::size_t& failed) {
     const LeftoverCleanup cleanup;
-    return ResolveAndReplace<FileSave>(files, g_leftovers, reason, failed);
+    return ResolveAndReplace<FileSave>(files, g_slots, reason, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {
     const std::wstring path = SystemPath(name);
     return !path.empty() && IsDevicePath(FullPath(path));
+}
+
+bool MayWrite(std::string_view name) {
+    Target t;
+    std::string ignored;
+    if (!Resolve(name, t, ignored)) return true;
+    return t.straight || !(t.attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 bool SameFile(std::string_view a, std::string_view b) {

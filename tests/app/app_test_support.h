@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's tests' sample exchange files, with the shared scratch folders and file access.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog probe for the wine test: finds g513's dialog by its caption, hooks
 // dialog_probe_hook.dll (beside this program) onto the dialog's thread, has it check the dialog
 // there, and prints its report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The half of the dialog probe that runs inside g513.exe: dialog_probe.exe hooks it onto the
 // dialog's thread, so that the controls' own fonts can measure their texts. Asked through the
 // registered message "g513.dialog_probe" (wParam: the density the dialog is expected at; lParam:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog's controller against a recording view: what it shows, where the focus goes, when
 // the pass runs, and what reaches the exchange and settings files in which order.
 #include "app/form.h"

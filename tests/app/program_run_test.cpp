@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the program as the host starts it: g513 copied into a folder beside an exchange
 // file, answers piped on its standard input, the folder's files checked byte for byte.
 #include <gtest/gtest.h>

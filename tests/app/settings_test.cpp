@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: where it lives, how its lines read, and that a save is exact and never
 // leaves a broken file.
 #include "app/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal dialog's protocol: one answer per box from the focused one on, empty answers
 // keep the text, end of input and a lone Escape cancel, and messages go to the error stream.
 #include "app/terminal_view.h"

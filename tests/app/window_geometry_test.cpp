@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog's geometry without a window system: the layout scaled to each screen density, and
 // where a window opens whose remembered place lies off every monitor.
 #include "app/window_geometry.h"

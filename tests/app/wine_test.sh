@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the Windows program under wine on a virtual display: g513.exe is put in a
 # scratch folder beside an exchange file, the bounds are typed into the dialog, and the response
 # and the settings file are checked byte for byte. Screenshots of the dialog and of a message
@@ -9,6 +10,7 @@
 # prefix of its own.
 #
 # Usage: tests/app/wine_test.sh PATH/TO/g513.exe OUTPUT_FOLDER PATH/TO/dialog_probe.exe
+# Sourced with the same arguments, it defines its helpers and the first case and runs nothing.
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -158,10 +160,11 @@ new_case() {
 
 # OK with Enter at $1 DPI: the dialog is laid out for the density and opens at its remembered
 # place scaled to it, the gap is filled, the bounds and the position (in pixels at 96 DPI, the
-# units the settings file has always held) are saved; the screenshot is $2.
+# units the settings file has always held) are saved; the screenshot is $2. The program runs
+# from folder $3 when given (where it already lies), else from a new case folder.
 confirm_case() {
-    local dpi=$1 folder
-    folder=$(new_case "confirm-$1dpi")
+    local dpi=$1 folder=${3:-}
+    [ -n "$folder" ] || folder=$(new_case "confirm-$1dpi")
     write_two_lines "$folder"
     start_program "$folder"
     probe "$dpi" "$dpi"
@@ -179,6 +182,9 @@ confirm_case() {
     expect_file "$folder" g513.dat "$bom"'50\r\n50\r\n0.1\r\n1\r\n'
     echo "wine_test: confirm with Enter at $dpi DPI, every control in its place: ok"
 }
+
+# Sourced (tests/package/windows_zip_test.sh), the script only lends its helpers.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 
 start_display
 prepare_prefix 96

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The `gapfill` command: its options and defaults, its messages and exit codes with nothing
 // written on failure, help and version, the response and the picture, and runs over the real
 // drawings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,9 +93,10 @@ TEST_F(GapfillCommand, QuietPrintsOnlyTheStatsAndStatsNameEveryFigure) {
     for (std::string line; std::getline(lines, line);) {
         names.push_back(line.substr(0, line.find(": ")));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates",
-                                               "written", "read_ms", "search_ms", "filter_ms",
-                                               "write_ms", "open_ends"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates", "written",
+                                        "read_ms", "search_ms", "filter_ms", "open_ends_ms",
+                                        "picture_ms", "write_ms", "open_ends"}));
     for (const char* line : {"lines: 2\n", "circles: 0\n", "arcs: 0\n", "hits: 2\n",
                              "candidates: 1\n", "written: 1\n", "open_ends: 2\n"}) {
         EXPECT_NE(err.str().find(line), std::string::npos) << line;
@@ -117,6 +122,16 @@ TEST_F(GapfillCommand, EachMessageSaysWhatWentWrongWithWhichValueAndFile) {
         {{"--min", "", "{F}"}, kTypicalDrawing, 3, "--min \"\" is not a number"},
         {{"--min", "1,5", "{F}"}, kTypicalDrawing, 3, "--min \"1,5\" is not a number"},
         {{"--min", "0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
+        {{"--max", "1.8e308", "{F}"}, kTypicalDrawing, 3, "--max \"1.8e308\" is out of range"},
+        {{"--max", "-1e999", "{F}"}, kTypicalDrawing, 3, "--max \"-1e999\" is out of range"},
+        {{"--max", std::string(100000, '9') + "x", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max \"" + std::string(40, '9') + "...\" is not a number"},
+        {{"--min", "5", "--max", " 1 ", "{F}"},
+         kTypicalDrawing,
+         3,
+         "--max (1) must exceed --min (5)"},
         {{"--min", "-0", "{F}"}, kTypicalDrawing, 3, "--min must be greater than 0"},
         {{"--min", "0.00000000009", "{F}"},
          kTypicalDrawing,
@@ -281,6 +296,13 @@ TEST_F(GapfillCommand, VersionIsTheProjectsVersion) {
     EXPECT_EQ(Run({"--version=1"}), 2);
 }
 
+// Blanks before or after a bound are both ignored, as a user who types them means the number.
+TEST_F(GapfillCommand, BlanksAroundABoundAreIgnored) {
+    WriteBytes(file, kTypicalDrawing);
+    EXPECT_EQ(Run({"--quiet", "--min", " 0.1", "--max", "1 ", file.string()}), 0) << err.str();
+    EXPECT_EQ(ReadBytes(file), kTypicalResponse);
+}
+
 TEST_F(GapfillCommand, UsageErrorsWriteNothing) {
     WriteBytes(file, kTypicalDrawing);
     const std::vector<std::vector<std::string>> cases = {
@@ -334,11 +356,17 @@ size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The part of the picture that draws the marks of one colour.
+// The path data of the part of the picture that draws the marks of one colour.
 std::string GroupOf(const std::string& svg, const std::string& colour) {
     const size_t begin = svg.find("<g fill=\"none\" stroke=\"" + colour + "\"");
     if (begin == std::string::npos) return {};
-    return svg.substr(begin, svg.find("</g>", begin) - begin);
+    const std::string group = svg.substr(begin, svg.find("</g>", begin) - begin);
+    std::string data;
+    for (size_t at = 0; (at = group.find(" d=\"", at)) != std::string::npos;) {
+        at += 4;
+        data += group.substr(at, group.find('"', at) - at);
+    }
+    return data;
 }
 
 TEST_F(GapfillCommand, PictureShowsTheSelectionNewSegmentsOpenEndsAndATitleBlock) {
@@ -353,23 +381,57 @@ TEST_F(GapfillCommand, PictureShowsTheSelectionNewSegmentsOpenEndsAndATitleBlock
     const std::string svg = ReadBytes(picture);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    EXPECT_NE(svg.find("<polyline"), std::string::npos);
-    EXPECT_EQ(Occurrences(GroupOf(svg, "#e0102a"), "<line"), 1u);
-    EXPECT_EQ(Occurrences(GroupOf(svg, "#1f5fd1"), "<circle"), 4u);
+    // The selection: two lines, the circle as two half turns and the arc as one piece.
+    const std::string selection = GroupOf(svg, "#8c8c8c");
+    EXPECT_EQ(Occurrences(selection, "l"), 2u);
+    EXPECT_EQ(Occurrences(selection, "a"), 3u);
+    // One new segment, 14 pixels long: not ringed; four ends ringed, two half turns each.
+    const std::string segments = GroupOf(svg, "#e0102a");
+    EXPECT_EQ(Occurrences(segments, "l"), 1u);
+    EXPECT_EQ(Occurrences(segments, "a"), 0u);
+    EXPECT_EQ(Occurrences(GroupOf(svg, "#1f5fd1"), "a"), 8u);
     // The selection first, then the open ends, and the new segments on top.
     EXPECT_LT(svg.find("#8c8c8c"), svg.find("#1f5fd1"));
     EXPECT_LT(svg.find("#1f5fd1"), svg.find("#e0102a"));
-    // The title block: the file (its markup escaped), the bounds as given, the counts and a
-    // scale bar of a round length (the drawing is about 33 units across: 5 units).
+    // The title block: the file (its markup escaped), the bounds as given, the legend with the
+    // counts and a scale bar of a round length (the drawing is about 33 units across: 5 units).
     const std::string escaped = (folder / "plan &amp; &lt;notes&gt;.txt").string();
     EXPECT_NE(svg.find(">" + escaped + "</text>"), std::string::npos);
     EXPECT_NE(svg.find("shortest gap 1e-4, longest gap 1"), std::string::npos);
     EXPECT_NE(svg.find(">1 new segment</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">a short one, ringed</text>"), std::string::npos);
     EXPECT_NE(svg.find(">4 ends still open</text>"), std::string::npos);
     EXPECT_NE(svg.find(">5</text>"), std::string::npos);
     EXPECT_NE(svg.find(">drawing units</text>"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
+}
+
+// Coordinates near the largest double: the extent and the scale are worked out without
+// overflow, and the picture has finite dimensions.
+TEST_F(GapfillCommand, PictureOfHugeFiniteCoordinatesHasFiniteDimensions) {
+    for (const char* drawing :
+         {"0 0 1 0\r\nci 0 0 1e308\r\n", "0 0 1 0\r\n1e308 1e308 -1e308 -1e308\r\n",
+          "0 0 1 0\r\nci 0 0 1 0 360 1e308 0\r\n",
+          "-1.7e308 0 1.7e308 0\r\n0 -1.7e308 0 1.7e308\r\n"}) {
+        WriteBytes(file, drawing);
+        const fs::path picture = folder / "huge.svg";
+        ASSERT_EQ(Run({"--svg", picture.string(), "--output", (folder / "o.txt").string(),
+                       file.string()}),
+                  0)
+            << drawing;
+        const std::string svg = ReadBytes(picture);
+        for (const char* dimension : {" width=\"", " height=\""}) {
+            const size_t at = svg.find(dimension);
+            ASSERT_NE(at, std::string::npos);
+            const double value = std::strtod(svg.c_str() + at + std::strlen(dimension), nullptr);
+            EXPECT_TRUE(std::isfinite(value) && value > 0) << drawing << dimension << value;
+        }
+        std::string lower = svg;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("nan"), std::string::npos) << drawing;
+        EXPECT_EQ(lower.find("inf"), std::string::npos) << drawing;
+    }
 }
 
 // The ends still open are counted when the picture or the figures ask for them, and then the

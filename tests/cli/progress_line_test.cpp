@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line of long `gapfill` runs: its bytes on a terminal for a given clock and meter
 // (when it appears, how often it is redrawn, how it is wiped), and a whole run with and
 // without a terminal.
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,10 @@ TEST(ProgressLine, NamesThePhaseItsShareAndTheTime) {
     EXPECT_EQ(ProgressLine::Text(1.2, {WorkPhase::reading, 0, 0}), "gapfill: reading, 1.2 s");
     EXPECT_EQ(ProgressLine::Text(2, {WorkPhase::filtering, 0, 0}), "gapfill: filtering, 2.0 s");
     EXPECT_EQ(ProgressLine::Text(2, {WorkPhase::writing, 0, 10}), "gapfill: writing 0%, 2.0 s");
+    EXPECT_EQ(ProgressLine::Text(1, {WorkPhase::responding, 1, 4}),
+              "gapfill: listing segments 25%, 1.0 s");
+    EXPECT_EQ(ProgressLine::Text(1, {WorkPhase::drawing, 3, 4}),
+              "gapfill: drawing the picture 75%, 1.0 s");
 }
 
 TEST(ProgressLine, AppearsLateRedrawsSeldomAndIsWipedAtTheEnd) {
@@ -100,6 +106,36 @@ TEST_F(ProgressOfARun, OnATerminalTheLineIsWipedBeforeTheClosingLine) {
     EXPECT_EQ(wipe.back(), '\r');
     EXPECT_EQ(blanks, std::string(blanks.size(), ' '));
     EXPECT_GT(blanks.size(), 0u);
+}
+
+// Every drawing of the line, as fast as it can be redrawn, names the phases in the order they
+// happen: the picture after the check of the ends, the writing last.
+TEST_F(ProgressOfARun, PhasesAppearInTheOrderTheyHappen) {
+    std::string drawing;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string x = std::to_string(i % 200 * 3), y = std::to_string(i / 200 * 3);
+        drawing += x + " " + y + " " + x + ".5 " + y + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << drawing;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunGapfill({"--svg", (folder / "p.svg").string(), "--max", "3", file}, out, err,
+                         {true, {0, 0}}),
+              0);
+    const std::vector<std::string> order = {
+        "reading",          "indexing",      "searching",           "filtering",
+        "listing segments", "checking ends", "drawing the picture", "writing"};
+    size_t reached = 0;
+    std::istringstream drawings(err.str());
+    for (std::string text; std::getline(drawings, text, '\r');) {
+        const std::string drawn = text.substr(0, text.find_last_not_of(' ') + 1);
+        if (!drawn.starts_with("gapfill: ") || !drawn.ends_with(" s")) continue;
+        const std::string name = text.substr(9, text.find_first_of("0123456789,") - 9);
+        const std::string phase = name.substr(0, name.find_last_not_of(' ') + 1);
+        const auto at = std::find(order.begin(), order.end(), phase);
+        ASSERT_NE(at, order.end()) << text;
+        EXPECT_GE(static_cast<size_t>(at - order.begin()), reached) << text;
+        reached = std::max(reached, static_cast<size_t>(at - order.begin()));
+    }
 }
 
 TEST_F(ProgressOfARun, NotOnATerminalNorWithQuiet) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build tested like the Linux one, under wine: the cross-built test programs run,
 # and gapfill.exe and the Linux gapfill fill the same drawings (every corpus file at several
 # bounds, and generated drawings full of circles and flattened, tilted arcs), which must give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entity builder: attribute setters, adders with their own drop and range rules, the text
 // style rule and the overloads with an explicit attribute record.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entity commands besides the line: their formats, the elements they drop and the values
 // they normalise.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seeded drawing generator, read back by the reader: exact counts, the same bytes for the
 // same seed, and the same entities with or without the UTF-8 mark.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange state: its defaults, the reset to them, and the small record operations.
 #include "exchange/jgdata.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the exchange file piece by piece, as OpenTempFile does, gives the very state that
 // reading the whole file, decoding it at once and parsing the text gives: for the real drawings
 // and for generated ones with every kind of element, in each encoding, large enough to arrive

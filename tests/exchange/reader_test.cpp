@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange-file reader: the tokenizer, every rule of the key table with its token
 // conditions and resets, the files' encodings and line breaks, and the real drawings.
 #include <gtest/gtest.h>

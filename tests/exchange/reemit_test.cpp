@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bulk re-emission: entity order, the attribute commands each kind needs, the overrides, the
 // curve groups of S_EntAllp and the grouped curve order against the plain scan.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-trip check of whole selections: read an exchange file, write every entity back
 // with S_EntAllp and no override, save, read the response again, and compare the two sets of
 // tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round-trip check of whole selections, shared by the tests on real and generated drawings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip of whole selections on generated drawings that hold every kind of element, with
 // varied attributes and a share of degenerate elements, in UTF-8 and in the ANSI code page.
 #include <gtest/gtest.h>

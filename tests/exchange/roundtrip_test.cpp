@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip of whole selections on every file of the corpus of real drawings.
 #include <gtest/gtest.h>
 

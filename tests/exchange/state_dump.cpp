@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every field of a TJGdata as text; see state_dump.h.
 #include "exchange/state_dump.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every field of a TJGdata as text, numbers bit for bit, so that two ways of reading the same
 // file can be compared whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The response writer: the suppression rule and normalisation of every attribute command, the
 // line command, the bytes of a saved response and the saves that fail.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz harness for the number conversions. Every input is read as a text by TextToInt and
 // TextToReal and checked against an independent reading of their grammar (strtod and plain
 // digit arithmetic); its first 8 bytes as a double and its last 4 as an integer must survive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scratch folder and the property check of the fuzz harnesses.
 #include "harness.h"
 

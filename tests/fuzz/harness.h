@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the fuzz harnesses: a private scratch folder for code that works on files by
 // name, and a check that stops the run with a message when a property fails.
 #pragma once

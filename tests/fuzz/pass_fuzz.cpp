@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz harness for the whole gap-filling pass. The input's first line holds the two bounds as a
 // user would type them ("0.1 1"); the rest is the exchange file. When the dialog would run the
 // pass (valid bounds, a line or an arc), it runs once with the reference search and once with the

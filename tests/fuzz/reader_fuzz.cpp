@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz harness for the exchange-file reader: any bytes, in any of the encodings the byte-order
 // mark selects, are read into a TJGdata through the file, as the program reads them. The tables
 // must stay consistent, every text valid UTF-8, and the texts must survive being written back;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a harness over saved inputs without libFuzzer, so that every build (g++ included) replays
 // the saved corpus as an ordinary test. Arguments: input files, or folders whose files are read
 // in name order.

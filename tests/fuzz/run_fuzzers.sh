@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each libFuzzer harness of a G513_FUZZ build for the given number of seconds, from its
 # saved corpus. New inputs stay in a working folder of the build, so that the saved corpus
 # changes only when somebody adds an input by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search from the ends of an arc: its ends, closed arcs that have none, crossings of its
 // whole ellipse with circles and closed arcs, the other arcs' ends, excluded targets and the
 // traps of angle conversion. Every search kind must pass these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding to the candidate list: duplicates in either direction within 1e-10 are not added.
 #include "gapfill/candidate_list.h"
 

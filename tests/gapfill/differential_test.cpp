@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed search against the reference search: whole passes over generated tricky drawings
 // and over the real drawings of the corpus, at many bounds, must give the same response bytes,
 // the same progress texts and the same candidate list, bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small drawings built in memory for the gap search tests, and a run of one search.
 #pragma once
 

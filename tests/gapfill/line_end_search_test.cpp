@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search from the ends of a line: bounds with their slack, the nearest-wins rule and its
 // ties, the kinds of target, excluded targets and the traps of angle conversion. Every search
 // kind must pass these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ends a run leaves open: the rule on small drawings (what touches an end and what does
 // not, the boundary at the shortest gap), and the indexed finding against the all-pairs one on
 // generated drawings, drawings with unusable values and the real drawings, after real passes.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/tricky_drawing.h"
+#include "bench/worst_case_drawing.h"
 #include "drawing.h"
 #include "gapfill/arc_sweep.h"
 #include "gapfill/pass.h"
@@ -223,6 +225,24 @@ TEST(OpenEnds, IndexedFindingAgreesWithAllPairsOnGeneratedDrawings) {
         }
     }
     std::cout << "compared " << compared << " runs\n";
+}
+
+// The shapes that crowd an index of boxes: stars and stacks far beyond what a cell of the grid
+// takes, circles and arcs about one centre whose boxes all hold the ends, copies of one circle
+// or arc; varied (moved, elements drawn twice or excluded), with the shortest gap at the
+// shape's own bound and at the default.
+TEST(OpenEnds, IndexedFindingAgreesWithAllPairsOnTheWorstShapes) {
+    for (const bench::WorstCase& c : bench::WorstCases()) {
+        for (uint32_t variant = 0; variant < 3; ++variant) {
+            TJGdata drawing;
+            bench::FillWorstCase(drawing, c.shape, 400, variant);
+            for (const auto& [ll1, ll2] :
+                 std::vector<std::pair<double, double>>{{c.ll1, c.ll2}, {1e-6, 1}}) {
+                EXPECT_EQ(Difference(drawing, ll1, ll2), "")
+                    << c.name << ", variant " << variant << ", bounds " << ll1 << " .. " << ll2;
+            }
+        }
+    }
 }
 
 TEST(OpenEnds, IndexedFindingAgreesWithAllPairsWhereValuesAreUnusable) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The searches' work sharing: every item handed out exactly once whatever the chunk size, and a
 // failure in one worker reported to the caller after all of them stopped.
 #include "gapfill/parallel_chunks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass: the header commands, the progress captions and the count, the containment filter,
 // the line commands in list order and the save of the response.
 #include "gapfill/pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Distances from a point to segments, circles and flattened arcs: known values, degenerate
 // shapes, and the arc distance against an independent search (dense sampling of the arc with
 // every local minimum refined) on thousands of seeded arcs and points.

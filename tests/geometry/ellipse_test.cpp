@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crossings of two whole ellipses: the helpers, the quick rejections, the numerical search on
 // known configurations, and degenerate shapes that must neither divide by zero nor loop.
 #include "geometry/ellipse.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernels' bits pinned: a hash of their results over a million arguments of every kind
 // (raw bit patterns, the scan's angles, offsets), scalar and batch. The same number must come
 // out of every build: g++ and clang on Linux, and the mingw-w64 build under wine, which runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The own math kernels against MPFR's exact values: the error in ulps over the ranges the
 // search uses and over the whole double range, the C library's special values, and the batch
 // forms lane by lane against the scalar forms.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when an object of the given static libraries calls the platform's trigonometry or
 # hypotenuse: the program's own kernels (geometry/math_kernels.h) give the same bits on every
 # platform, the library's do not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plane geometry: angles to the last bit where ties depend on it, the tolerances with their
 // comparison senses, segments, and the crossings of lines with circles and flattened circles.
 #include "geometry/plane.h"

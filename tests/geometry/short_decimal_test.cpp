@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-pass reading of short decimals against std::from_chars, the conversion it stands in
 // for: bit for bit on ties, on the largest mantissas and on random numbers of every length.
 #include "geometry/short_decimal.h"

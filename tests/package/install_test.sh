@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The package as a command's author uses it: installs BUILD into a fresh prefix, builds against
-# it alone (CMake package and pkg-config) the example commands, the command of the README and
-# one translation unit per installed header, then runs the commands on real drawings as the
-# host would (the exchange file beside the program) and compares each answer, byte for byte,
-# with the one expected.
+# SPDX-License-Identifier: MIT
+# The package as a command's author uses it: installs BUILD into a fresh prefix (or takes the
+# package installed under PREFIX already, as the Debian package test does), builds against it
+# alone (CMake package and pkg-config) the example commands, the command of the README and one
+# translation unit per installed header, then runs the commands on real drawings as the host
+# would (the exchange file beside the program) and compares each answer, byte for byte, with
+# the one expected.
 #
-# Usage: tests/package/install_test.sh BUILD WORK CXX CXX_FLAGS VERSION
+# Usage: tests/package/install_test.sh BUILD|--installed=PREFIX WORK CXX CXX_FLAGS VERSION
 set -euo pipefail
 
-build=$(realpath "$1")
+installed=""
+case $1 in
+--installed=*) installed=${1#--installed=} ;;
+*) build=$(realpath "$1") ;;
+esac
 work=$2
 cxx=$3
 flags=$4
@@ -26,8 +32,13 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
-prefix="$work/prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install (see $work/install.log)"
+if [ -n "$installed" ]; then
+    prefix=$installed
+else
+    prefix="$work/prefix"
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+        fail "install (see $work/install.log)"
+fi
 
 # The README's command: its first C++ block and its first CMake block, under the heading of the
 # section that shows it.
@@ -52,8 +63,11 @@ cmake --build "$work/consumer" --parallel 2 >"$work/build.log" 2>&1 ||
     { tail -n 60 "$work/build.log" >&2; fail "build against the package"; }
 
 # The same command through the pkg-config file.
-pc=$(find "$prefix" -name g513.pc -print -quit)
-[ -n "$pc" ] || fail "no g513.pc installed"
+pc=""
+for candidate in "$prefix"/lib/pkgconfig/g513.pc "$prefix"/lib/*/pkgconfig/g513.pc; do
+    [ -f "$candidate" ] && pc=$candidate && break
+done
+[ -n "$pc" ] || fail "no g513.pc installed under $prefix/lib"
 [ "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --modversion g513)" = "$version" ] ||
     fail "g513.pc does not give version $version"
 # shellcheck disable=SC2046,SC2086  # the flags are words

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' operator new for large blocks: each large block on a mapping of its own at a
 // huge-page boundary, every block usable and freed whichever way it came, from many threads.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services of the platform layer: existence, removal, reads, atomic writes and the
 // questions about targets that a save answers.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether standard error is a terminal: a file is not; on POSIX systems a pseudo-terminal is.
 #include "platform/terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding by byte-order mark, encoding for writing, and the code page 932 conversions.
 #include "platform/text_codec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write-fault seam: each step of a save made to fail in turn leaves the target as it was, no
 // temporary file behind, and a reason that names the step.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failing disks: every step of a save made to fail in turn, through the platform's write-fault
 // seam, over every kind of target a user can name, and the real failures a user can meet.
 // `gapfill` leaves every file exactly as it was (bytes, kind, permissions, owner) and no
@@ -406,22 +407,69 @@ TEST_F(FailingDisk, GapfillIntoAFolderThatDoesNotExist) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"drawing.txt"});
 }
 
-// A read-only exchange file in a writable folder is replaced whole: the host asked for the
-// answer there, and the rename that replaces it needs only the folder's permission.
-TEST_F(FailingDisk, ReadOnlyExchangeFileIsReplacedByTheCompleteResponse) {
+// A read-only exchange file in a writable folder is replaced whole by the host's save: the host
+// asked for the answer there, and the rename that replaces it needs only the folder's
+// permission.
+TEST_F(FailingDisk, ReadOnlyExchangeFileIsReplacedByTheHostsSave) {
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
     const std::string file = Write("JWC_TEMP.TXT", kHostFile);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    const Gapfill run = RunCommand({"--quiet", "--min", "0.1", "--max", "1", file});
-    EXPECT_EQ(run.code, kExitWritten) << run.err;
-    EXPECT_EQ(Contents(file), kResponse);
+    AsUnprivilegedUser([&] {
+        TJGdata jg;
+        jg.SendMem("bz");
+        return jg.SaveTempFile(file) && Contents(file) == "bz\r\n";
+    });
+    EXPECT_EQ(Contents(file), "bz\r\n");
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read);
     EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// gapfill replaces no file its user may not write, though the folder would allow it: a
+// read-only FILE, a file of another user, a read-only --output or picture. Nothing is read or
+// changed.
+TEST_F(FailingDisk, GapfillRefusesATargetItsUserMayNotWrite) {
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    const std::string file = Write("JWC_TEMP.TXT", kHostFile);
+    const std::string locked = Write("locked.txt", kOlderResponse);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    const std::string input = Write("drawing.txt", kHostFile);
+    const std::string output = PathOf("response.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;
+    };
+    const std::vector<Case> cases = {
+        {{file}, file},
+        {{"--output", locked, input}, locked},
+        {{"--svg", locked, "--output", output, input}, locked},
+    };
+    AsUnprivilegedUser([&] {
+        bool all = true;
+        for (const Case& c : cases) {
+            const Gapfill run = RunCommand(c.args);
+            all = all && run.code == kExitFile &&
+                  run.err == "gapfill: " + c.refused + " is read-only; nothing was changed\n";
+        }
+        return all;
+    });
+    EXPECT_EQ(Contents(file), kHostFile);
+    EXPECT_EQ(Contents(locked), kOlderResponse);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"JWC_TEMP.TXT", "drawing.txt", "locked.txt"}));
 }
 
 // In a read-only folder neither a temporary file nor a removal is possible: the host's file
 // stays whole, and the command says why it could not answer.
 TEST_F(FailingDisk, ReadOnlyFolderKeepsTheHostsFileWhole) {
     const std::string file = Write("JWC_TEMP.TXT", kHostFile);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_write);
     std::filesystem::permissions(
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);

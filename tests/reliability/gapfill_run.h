@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of the batch command inside the test's own process, with what it printed.
 #pragma once
 

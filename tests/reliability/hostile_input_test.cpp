@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Hostile exchange files: each has a defined outcome, and none may crash the reader or the pass
 // or make them hang (the test program runs under a time limit, see CMakeLists.txt). The big
 // inputs are generated here rather than kept as files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -97,6 +100,30 @@ TEST_F(HostileExchangeFile, NulEndsTheText) {
               ReadResult::ok);
     EXPECT_EQ(utf8.EntLine.size(), 1u);
     EXPECT_TRUE(utf8.MojiCode);
+}
+
+std::string Utf16Le(const std::u16string& text);
+std::string Utf16Be(const std::u16string& text);
+
+// A NUL in the middle of a line, followed by gigabytes of NULs that cost no disk (a sparse
+// file): the reading stops at the NUL, in every encoding, without reading on to the end.
+TEST_F(HostileExchangeFile, NulStopsTheReadingWithoutReadingTheRest) {
+    constexpr std::uintmax_t kSize = std::uintmax_t{8} << 30;
+    const std::u16string text = u"0 0 1 0\r\n1 0.5 2 0.5";
+    const std::string ascii = "0 0 1 0\r\n1 0.5 2 0.5";
+    for (const std::string& bytes : {ascii, "\xEF\xBB\xBF" + ascii, Utf16Le(text), Utf16Be(text)}) {
+        const std::string file = Write("JWC_TEMP.TXT", bytes);
+        std::filesystem::resize_file(file, kSize);
+        TJGdata jg;
+        std::uint64_t most_read = 0;
+        ASSERT_EQ(
+            jg.OpenTempFile(file, [&](std::uint64_t done,
+                                      std::uint64_t) { most_read = std::max(most_read, done); }),
+            ReadResult::ok);
+        EXPECT_EQ(jg.EntLine.size(), 2u) << bytes;
+        EXPECT_LT(most_read, std::uint64_t{64} << 20) << bytes;
+        std::filesystem::remove(file);
+    }
 }
 
 std::string Utf16Le(const std::u16string& text) {

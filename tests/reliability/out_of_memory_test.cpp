@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory running out at every step of a `gapfill` run: each allocation of a run is made to fail
 // in turn. The command must then end with exit 4 and a message that says at which step memory
 // ran out and for which file, and leave every file as it was. The same for a run of the

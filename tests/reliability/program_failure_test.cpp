@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own files under failure: every step of saving the response and of saving the
 // settings made to fail in turn, a read-only program folder, and hostile settings files. A
 // response that cannot be saved is said in one message box before the dialog goes; nothing

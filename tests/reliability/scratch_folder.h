@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reliability tests' fixture: a scratch folder per test (see support/scratch_fixture.h), with
 // any write fault a test set cleared afterwards.
 #pragma once

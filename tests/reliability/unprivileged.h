@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a check as an unprivileged user, for the tests of read-only files and folders: root
 // may write anywhere, so under root the check runs in a child process that gives up its rights.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' scratch folders and whole-file access.
 #include "support/files.h"
 

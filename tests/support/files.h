@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for the tests: a scratch folder of a test's own that removes itself, and whole files read
 // and written byte for byte.
 #pragma once

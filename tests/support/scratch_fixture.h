@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test fixture with a scratch folder of its own for each test, and short ways to put files in
 // it and look at what is left.
 #pragma once

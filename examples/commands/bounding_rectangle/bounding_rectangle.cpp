@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bounding_rectangle: an external command that answers the selection with the rectangle that
 // bounds its lines, circles, arcs and points, drawn as four lines in the drawing's current layer,
 // colour, line type and width. Like every external command, it finds the exchange file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // reemit_on_layer: an external command that answers the selection with the selection itself,
 // every element written back on layer F of its own layer group in colour 6, texts included,
 // curves kept as curves. Like every external command, it finds the exchange file JWC_TEMP.TXT
