@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nanoflann peer of the search phase: a k-d tree over the line end points, one nearest query
 // per end.
 #include "bench/nanoflann_peer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a C++ developer would reach for to find, for every line end, the nearest other end within
 // the longest gap: a nanoflann k-d tree over the end points (leaves of ten, its default), built
 // once, and one nearest query per end on one thread, with a result set that passes over the ends

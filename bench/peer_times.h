@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a peer of the search phase reports: the time to build its index, the time of its queries
 // (one per line end: the nearest other end within the longest gap), and how many ends found one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own kernels written once over a lane type, for every unit that evaluates them:
 // `double` for the scalar forms, and a type of several doubles side by side (SSE2, AVX2 or
 // AVX-512 registers) with the same operations, for the batch forms. Every lane runs the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which wide units the ellipse scan may use; see scan_lanes.h.
 #include "geometry/scan_lanes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The distance the ellipse crossing scan samples, on the wide vector units of processors that
 // have them (AVX2: four doubles side by side, AVX-512: eight), with the bits of
 // EllipseDistanceScan's batch forms: the pipeline of EllipseDistanceScan::AtEachAngle (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan's distances on AVX2: four doubles to a register (see scan_lanes.h). Compiled with
 // -mavx2 alone (no fused multiply-add), and run only where WidestScanUnits finds the units.
 #include <immintrin.h>

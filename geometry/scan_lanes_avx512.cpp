@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan's distances on AVX-512: eight doubles to a register (see scan_lanes.h). Compiled
 // with -mavx512f alone, and run only where WidestScanUnits finds the units.
 #include <immintrin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScanDistances over a lane type L, for the units' own files (see scan_lanes.h). L gives the
 // lane type V with the operations of math_kernels_lanes.h, its width, aligned Load and Store,
 // Less, LessEqual, And of two masks, Sqrt, and RareBits (the lanes of a mask, as bits).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast paths of the ellipse crossing scan against the literal one, pair by pair, bit for bit
 // on the points reported: QuickEllipseIntersections gives EllipseIntersections' points, and
 // EllipseIntersectionsInWindow gives every one of them that lies in the window of either end (the
