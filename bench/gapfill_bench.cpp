@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 // End-to-end speed of the gap filling on generated drawings of 1,000 to 1,000,000 elements
-// (lines, with circles and arcs a twelfth each): for each size the phase times of the indexed
-// search and, up to the size where it would take more than a minute, of the reference search,
-// with their ratios; and, when GEOS is there, the obvious GIS peer of the search phase: an
-// STRtree over the line end points with one nearest query per end. The runs share one process;
-// whole_run_bench measures runs of the program itself, each in a process of its own, with their
-// peak memory.
+// (lines, with circles and arcs a twelfth each, or lines alone with --kinds lines): for each size
+// the phase times of the indexed search and, up to the size where it would take more than a
+// minute, of the reference search, with their ratios; and two peers of the search phase, each
+// where it is installed, that find for every line end the nearest other end within the longest
+// gap: the obvious GIS way, a GEOS STRtree with one nearest query per end, and the obvious C++
+// way, a nanoflann k-d tree on one thread. The runs share one process; whole_run_bench measures
+// runs of the program itself, each in a process of its own, with their peak memory.
 //
-//   gapfill_bench [--sizes N,N,...] [--min X] [--max X] [--reference-ms BUDGET]
+//   gapfill_bench [--sizes N,N,...] [--kinds mixed|lines] [--numbers standard|full] [--min X]
+//                 [--max X] [--reference-ms BUDGET]
+//
+// The goal against nanoflann is measured on 1,000,000 lines with full-precision numbers:
+//
+//   gapfill_bench --sizes 1000000 --kinds lines --numbers full --max 2.7 --reference-ms 0
 //
 // The reference search runs once, while its extrapolated time stays under BUDGET (60000; 0:
 // never). The indexed search and the peer run several times (five up to 100,000 elements, three
@@ -34,6 +40,9 @@
 #ifdef G513_HAVE_GEOS
 #include "bench/geos_peer.h"
 #endif
+#ifdef G513_HAVE_NANOFLANN
+#include "bench/nanoflann_peer.h"
+#endif
 
 namespace {
 
@@ -47,6 +56,8 @@ double MsSince(Clock::time_point start) {
 
 struct Settings {
     std::vector<long> sizes = {1000, 10000, 24000, 100000, 1000000};
+    bool lines_only = false;
+    bool full_numbers = false;
     double ll1 = 1e-6, ll2 = 1;
     double reference_budget_ms = 60000;
 };
@@ -60,6 +71,10 @@ Settings Parse(int argc, char** argv) {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');)
                 s.sizes.push_back(std::stol(item));
+        } else if (key == "--kinds") {
+            s.lines_only = value == "lines";
+        } else if (key == "--numbers") {
+            s.full_numbers = value == "full";
         } else if (key == "--min") {
             s.ll1 = std::stod(value);
         } else if (key == "--max") {
@@ -132,7 +147,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> notes;
     for (const long size : s.sizes) {
         // The same density at every size: the drawing grows, its elements keep their sizes.
-        const g513::bench::DrawingOptions o = g513::bench::SpreadDrawing(size, 12, 7 + size);
+        g513::bench::DrawingOptions o = g513::bench::SpreadDrawing(size, 12, 7 + size);
+        if (s.lines_only) {
+            o.lines = static_cast<int32_t>(size);
+            o.circles = o.arcs = 0;
+        }
+        if (s.full_numbers) o.numbers = g513::bench::DrawingOptions::Numbers::full;
         { std::ofstream(file, std::ios::binary) << g513::bench::GenerateDrawing(o); }
         const auto bytes = static_cast<long>(fs::file_size(file));
         const Phases idx = MedianRun(
@@ -164,19 +184,24 @@ int main(int argc, char** argv) {
             const std::string rb{std::istreambuf_iterator<char>(b), {}};
             note << (ra == rb ? "; responses identical" : "; RESPONSES DIFFER");
         }
-#ifdef G513_HAVE_GEOS
-        {
+        auto peer = [&](const char* name, const char* what, const char* goal, auto&& nearest_ends) {
             g513::TJGdata JG;
             JG.OpenTempFile(file);
-            const g513::bench::PeerTimes geos = MedianRun(
-                RepeatsFor(size), [&] { return g513::bench::GeosNearestEnds(JG, s.ll2); },
-                [](const g513::bench::PeerTimes& t) { return t.build_ms + t.query_ms; });
-            std::printf("%9ld  %-10s %10s %12.1f %10s %10s %11ld %9s\n", size, "geos-peer", "",
-                        geos.build_ms + geos.query_ms, "", "", geos.found, "");
-            note << "; GEOS STRtree peer: build " << geos.build_ms << " ms + queries "
-                 << geos.query_ms << " ms, our search phase is "
-                 << (geos.build_ms + geos.query_ms) / idx.search << "x faster";
-        }
+            const g513::bench::PeerTimes t = MedianRun(
+                RepeatsFor(size), [&] { return nearest_ends(JG, s.ll2); },
+                [](const g513::bench::PeerTimes& p) { return p.build_ms + p.query_ms; });
+            std::printf("%9ld  %-10s %10s %12.1f %10s %10s %11ld %9s\n", size, name, "",
+                        t.build_ms + t.query_ms, "", "", t.found, "");
+            note << "; " << what << ": build " << t.build_ms << " ms + queries " << t.query_ms
+                 << " ms, our search phase is " << (t.build_ms + t.query_ms) / idx.search
+                 << "x faster" << goal;
+        };
+#ifdef G513_HAVE_GEOS
+        peer("geos-peer", "GEOS STRtree peer", "", g513::bench::GeosNearestEnds);
+#endif
+#ifdef G513_HAVE_NANOFLANN
+        peer("nanoflann", "nanoflann k-d tree peer (one thread)", " (goal: 4x on 1,000,000 lines)",
+             g513::bench::NanoflannNearestEnds);
 #endif
         notes.push_back(note.str());
         std::fflush(stdout);

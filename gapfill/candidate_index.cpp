@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Duplicate test of the candidate list by hashing. Two coordinates count as equal within 1e-10;
 // each coordinate is cut into cells of 1e-4, and a query probes, for every coordinate near a
-// cell boundary, the neighbouring cell too. Why nothing equal is missed: for |x| < 2^29, x / h
-// is accurate to better than 5e-4 and two equal coordinates lie 1e-6 cells apart, so when they
-// fall into different cells the queried one lies within 0.01 of the boundary between them. From
-// 2^29 on, distinct doubles lie more than 1.1e-7 apart, so equal means the same double and the
-// value itself is the code. Infinite and NaN coordinates are never equal to anything (their
-// difference is NaN), so such segments are neither stored nor looked up.
+// cell boundary, the neighbouring cell too. Why nothing equal is missed: for |x| < 2^29, x
+// times 10,000 (exact) is rounded once, by at most half an ulp of 5.4e12, under 5e-4 cells, and
+// two equal coordinates lie 1e-6 cells apart, so when they fall into different cells the queried
+// one lies within 0.01 of the boundary between them. From 2^29 on, distinct doubles lie more
+// than 1.1e-7 apart, so equal means the same double and the value itself is the code. Infinite
+// and NaN coordinates are never equal to anything (their difference is NaN), so such segments
+// are neither stored nor looked up.
 #include "gapfill/candidate_index.h"
 
 #include <bit>
@@ -21,24 +22,21 @@ namespace g513 {
 
 namespace {
 
-constexpr double kCell = 1e-4;
+constexpr double kCellsPerUnit = 1e4;  // cells of 1e-4, exactly 10,000 to a unit
 constexpr double kNearBoundary = 0.01;
 constexpr double kExactFrom = 536870912.0;  // 2^29
 
-struct CoordCodes {
-    int n = 0;
-    uint64_t code[2] = {0, 0};
-};
+using Cells = CandidateIndex::Key::Cells;
 
 // The code of x's own cell first, then the neighbour a coordinate equal to x may lie in.
-CoordCodes Codes(double x) {
-    CoordCodes c;
+Cells CellsOf(double x) {
+    Cells c;
     if (std::fabs(x) >= kExactFrom) {
         c.n = 1;
         c.code[0] = std::bit_cast<uint64_t>(x) ^ 0x8000'0000'0000'0000u;
         return c;
     }
-    const double q = x / kCell;
+    const double q = x * kCellsPerUnit;
     const double cell = std::floor(q);
     const double frac = q - cell;
     c.n = 1;
@@ -55,35 +53,48 @@ uint64_t HashCodes(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
     return HashMix(HashMix(HashMix(HashMix(0, a), b), c), d);
 }
 
-// The bucket code of a segment from its coordinates' own cells: where it is stored, and the
-// first place a lookup probes.
-uint64_t PrimaryHash(double x1, double y1, double x2, double y2) {
-    return HashCodes(Codes(x1).code[0], Codes(y1).code[0], Codes(x2).code[0], Codes(y2).code[0]);
-}
-
 bool AllFinite(double x1, double y1, double x2, double y2) {
     return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
 }  // namespace
 
-bool CandidateIndex::Holds(const CandidateList& sl, double x1, double y1, double x2,
-                           double y2) const {
-    if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return false;
+CandidateIndex::Key CandidateIndex::KeyOf(double x1, double y1, double x2, double y2) {
+    Key k;
+    k.finite = AllFinite(x1, y1, x2, y2);
+    if (!k.finite) return k;
+    k.cells[0] = CellsOf(x1);
+    k.cells[1] = CellsOf(y1);
+    k.cells[2] = CellsOf(x2);
+    k.cells[3] = CellsOf(y2);
+    const Cells* c = k.cells;
+    // A segment is stored under the codes of its coordinates' own cells.
+    k.primary[0] = HashCodes(c[0].code[0], c[1].code[0], c[2].code[0], c[3].code[0]);
+    k.primary[1] = HashCodes(c[2].code[0], c[3].code[0], c[0].code[0], c[1].code[0]);
+    return k;
+}
+
+bool CandidateIndex::Holds(const CandidateList& sl, double x1, double y1, double x2, double y2,
+                           const Key& key) const {
+    if (heads_.empty() || !key.finite) return false;
     const uint64_t mask = heads_.size() - 1;
-    const CoordCodes cx1 = Codes(x1), cy1 = Codes(y1), cx2 = Codes(x2), cy2 = Codes(y2);
+    const Cells* c = key.cells;
     // An equal entry stored in either direction has the codes of (x1, y1, x2, y2) or of
     // (x2, y2, x1, y1) among the probed combinations.
-    const CoordCodes* orders[2][4] = {{&cx1, &cy1, &cx2, &cy2}, {&cx2, &cy2, &cx1, &cy1}};
-    for (const auto& o : orders) {
+    const Cells* orders[2][4] = {{&c[0], &c[1], &c[2], &c[3]}, {&c[2], &c[3], &c[0], &c[1]}};
+    for (int order = 0; order < 2; ++order) {
+        const Cells* const* o = orders[order];
         for (int a = 0; a < o[0]->n; ++a) {
             for (int b = 0; b < o[1]->n; ++b) {
-                for (int c = 0; c < o[2]->n; ++c) {
-                    for (int d = 0; d < o[3]->n; ++d) {
-                        const uint64_t h =
-                            HashCodes(o[0]->code[a], o[1]->code[b], o[2]->code[c], o[3]->code[d]);
-                        for (int32_t e = heads_[h & mask]; e >= 0; e = next_[e]) {
-                            if (SameSegment(sl[e], x1, y1, x2, y2)) return true;
+                for (int d = 0; d < o[2]->n; ++d) {
+                    for (int e = 0; e < o[3]->n; ++e) {
+                        // The own cells' bucket is the key's.
+                        const uint64_t h = a + b + d + e == 0
+                                               ? key.primary[order]
+                                               : HashCodes(o[0]->code[a], o[1]->code[b],
+                                                           o[2]->code[d], o[3]->code[e]);
+                        for (int32_t i = heads_[h & mask]; i >= 0; i = next_[i]) {
+                            if (SameSegment(sl[i], x1, y1, x2, y2)) return true;
                         }
                     }
                 }
@@ -93,12 +104,9 @@ bool CandidateIndex::Holds(const CandidateList& sl, double x1, double y1, double
     return false;
 }
 
-void CandidateIndex::Insert(const CandidateList& sl, int32_t entry) {
-    const T2pField& e = sl[entry];
-    if (static_cast<int32_t>(next_.size()) <= entry) next_.resize(entry + 1, -1);
-    if (!AllFinite(e.x1, e.y1, e.x2, e.y2)) return;
-    const uint64_t h = PrimaryHash(e.x1, e.y1, e.x2, e.y2);
-    int32_t& head = heads_[h & (heads_.size() - 1)];
+// Stores an entry of the list, whose place in next_ exists, under its own cells' bucket.
+void CandidateIndex::Insert(int32_t entry, uint64_t primary) {
+    int32_t& head = heads_[primary & (heads_.size() - 1)];
     next_[entry] = head;
     head = entry;
 }
@@ -117,7 +125,10 @@ void CandidateIndex::Rehash(const CandidateList& sl, size_t buckets) {
     while (size < buckets) size *= 2;
     heads_.assign(size, -1);
     next_.assign(sl.size(), -1);
-    for (int32_t e = 0; e < static_cast<int32_t>(sl.size()); ++e) Insert(sl, e);
+    for (int32_t e = 0; e < static_cast<int32_t>(sl.size()); ++e) {
+        const Key key = KeyOf(sl[e].x1, sl[e].y1, sl[e].x2, sl[e].y2);
+        if (key.finite) Insert(e, key.primary[0]);
+    }
 }
 
 void CandidateIndex::Reserve(CandidateList& sl, size_t entries) {
@@ -126,18 +137,17 @@ void CandidateIndex::Reserve(CandidateList& sl, size_t entries) {
     if (heads_.size() < 2 * (entries + 1)) Rehash(sl, 4 * (entries + 1));
 }
 
-void CandidateIndex::Prefetch(double x1, double y1, double x2, double y2) const {
-    if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
+void CandidateIndex::Prefetch(const Key& key) const {
+    if (heads_.empty() || !key.finite) return;
     const uint64_t mask = heads_.size() - 1;
-    platform::PrefetchForReading(&heads_[PrimaryHash(x1, y1, x2, y2) & mask]);
-    platform::PrefetchForReading(&heads_[PrimaryHash(x2, y2, x1, y1) & mask]);
+    platform::PrefetchForReading(&heads_[key.primary[0] & mask]);
+    platform::PrefetchForReading(&heads_[key.primary[1] & mask]);
 }
 
-void CandidateIndex::PrefetchEntries(const CandidateList& sl, double x1, double y1, double x2,
-                                     double y2) const {
-    if (heads_.empty() || !AllFinite(x1, y1, x2, y2)) return;
+void CandidateIndex::PrefetchEntries(const CandidateList& sl, const Key& key) const {
+    if (heads_.empty() || !key.finite) return;
     const uint64_t mask = heads_.size() - 1;
-    for (const uint64_t h : {PrimaryHash(x1, y1, x2, y2), PrimaryHash(x2, y2, x1, y1)}) {
+    for (const uint64_t h : key.primary) {
         const int32_t e = heads_[h & mask];
         if (e < 0) continue;
         platform::PrefetchForReading(&sl[e]);
@@ -146,9 +156,16 @@ void CandidateIndex::PrefetchEntries(const CandidateList& sl, double x1, double 
 }
 
 bool CandidateIndex::AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2) {
-    if (Holds(sl, x1, y1, x2, y2)) return false;
+    return AddGapLine(sl, x1, y1, x2, y2, KeyOf(x1, y1, x2, y2));
+}
+
+bool CandidateIndex::AddGapLine(CandidateList& sl, double x1, double y1, double x2, double y2,
+                                const Key& key) {
+    if (Holds(sl, x1, y1, x2, y2, key)) return false;
     sl.push_back(T2pField{x1, y1, x2, y2});
-    if (!Grow(sl)) Insert(sl, static_cast<int32_t>(sl.size()) - 1);
+    if (Grow(sl)) return true;
+    next_.push_back(-1);
+    if (key.finite) Insert(static_cast<int32_t>(sl.size()) - 1, key.primary[0]);
     return true;
 }
 

@@ -29,7 +29,7 @@ std::vector<CurveGrid::Item> CurveGrid::InCellOrder(const std::vector<Item>& ite
     std::vector<int32_t> cell_of(count), next(cells + 1, 0);
     for (size_t i = 0; i < count; ++i) {
         // Every centre lies within the grid, which covers the curves' reaches.
-        cell_of[i] = GridCellOf(items[i].p[0], items[i].p[1], grid.x0_, grid.y0_, grid.cell_,
+        cell_of[i] = GridCellOf(items[i].p[0], items[i].p[1], grid.x0_, grid.y0_, grid.scale_,
                                 grid.nx_, grid.ny_);
         ++next[cell_of[i] + 1];
     }
@@ -86,7 +86,9 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
         y0 = std::min(y0, items[i].p[1] - r);
         y1 = std::max(y1, items[i].p[1] + r);
     }
-    const double nx = std::floor((x1 - x0) / cell) + 1, ny = std::floor((y1 - y0) / cell) + 1;
+    // The cells as GridCellOf counts them, with the same inverse width.
+    const double scale = 1 / cell;
+    const double nx = std::floor((x1 - x0) * scale) + 1, ny = std::floor((y1 - y0) * scale) + 1;
     if (!(nx * ny <= 4 * count + 16)) return std::nullopt;
 
     CurveGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny), allowance);
@@ -94,8 +96,8 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
     auto for_each_cell = [&](const Item& c, auto&& action) {
         const double r = reach(c);
         int32_t ix0, ix1, iy0, iy1;
-        GridCellRange(c.p[0] - r, c.p[0] + r, grid.x0_, cell, grid.nx_, ix0, ix1);
-        GridCellRange(c.p[1] - r, c.p[1] + r, grid.y0_, cell, grid.ny_, iy0, iy1);
+        GridCellRange(c.p[0] - r, c.p[0] + r, grid.x0_, grid.scale_, grid.nx_, ix0, ix1);
+        GridCellRange(c.p[1] - r, c.p[1] + r, grid.y0_, grid.scale_, grid.ny_, iy0, iy1);
         for (int32_t iy = iy0; iy <= iy1; ++iy) {
             for (int32_t ix = ix0; ix <= ix1; ++ix) action(iy * grid.nx_ + ix);
         }

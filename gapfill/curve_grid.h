@@ -54,12 +54,12 @@ class CurveGrid {
 
   private:
     CurveGrid(double x0, double y0, double cell, int32_t nx, int32_t ny, double allowance)
-        : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny), allowance_(allowance) {}
+        : x0_(x0), y0_(y0), scale_(1 / cell), nx_(nx), ny_(ny), allowance_(allowance) {}
     static std::vector<Item> InCellOrder(const std::vector<Item>& items, size_t count,
                                          const CurveGrid& grid);
 
     std::vector<Item> items_;
-    double x0_, y0_, cell_;
+    double x0_, y0_, scale_;  // scale: the inverse of the cells' width
     int32_t nx_, ny_;
     double allowance_;
     std::vector<int32_t> start_;   // per cell, where its curves begin in listed_
@@ -71,7 +71,7 @@ void CurveGrid::Search(double qx, double qy, double query_margin, const Distance
                        const EndBest& best, Visit&& visit, const Skip& skip) const {
     assert(query_margin <= allowance_);
     if (!(window.hi >= 0) || !(window.lo <= window.hi)) return;
-    const int32_t cell = GridCellOf(qx, qy, x0_, y0_, cell_, nx_, ny_);
+    const int32_t cell = GridCellOf(qx, qy, x0_, y0_, scale_, nx_, ny_);
     if (cell < 0) return;
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
         const Item& curve = items_[listed_[k]];

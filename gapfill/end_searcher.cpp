@@ -42,7 +42,9 @@ Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) c
         // The scan's own quick rejections first: they cost a few operations, where showing
         // that two nearly concentric ellipses stay apart can take thousands of samples.
         if (EllipsesRejectedBeforeScan(own, other) || EllipsesApart(own, other)) return {};
-        return QuickEllipseIntersections(own, other);
+        // The crossings are offered to the source's two ends alone.
+        return EllipseIntersectionsInWindow(
+            own, other, {src.x1, src.y1, src.x2, src.y2, window_.lo, window_.hi});
     }
     return circle ? LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.circles[i])
                   : LineCrossings(src.x1, src.y1, src.x2, src.y2, tables_.arcs[i]);
@@ -88,7 +90,7 @@ EndBest EndSearcher::SearchEnd(const Source& src, double qx, double qy,
                                CrossingCache& cache) const {
     EndBest best;
     SearchPointTargets(qx, qy, best, PointOffers{&src, &best, nullptr});
-    OfferCrossings(src, qx, qy, cache, best);
+    if (index_.HasCurves()) OfferCrossings(src, qx, qy, cache, best);
     return best;
 }
 
@@ -215,8 +217,12 @@ EndSearcher::Source EndSearcher::LineSource(int32_t index) const {
     return Source{false, index, l.x1, l.y1, l.x2, l.y2};
 }
 
+EndSearcher::Source EndSearcher::LineEndAlone(int32_t index, double x, double y) const {
+    return Source{false, index, x, y, x, y};
+}
+
 bool EndSearcher::Indexable(const TEntLine& l) {
-    return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+    return IndexableLine(l);
 }
 
 EndSearcher::Source EndSearcher::ArcSource(int32_t index) const {

@@ -54,6 +54,10 @@ class EndSearcher {
         : tables_(tables), window_(window), index_(index) {}
 
     Source LineSource(int32_t index) const;
+    // The source of the end (x, y) of line `index` with that end in the place of both: where no
+    // curve is there to be crossed, the line's other end takes no part in a search from this
+    // one, and the line table need not be read.
+    Source LineEndAlone(int32_t index, double x, double y) const;
     Source ArcSource(int32_t index) const;
     // Whether the index can serve a source: no infinite, NaN or huge values.
     static bool Indexable(const TEntLine& l);

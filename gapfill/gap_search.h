@@ -6,6 +6,7 @@
 // filters the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,13 +16,18 @@
 
 namespace g513 {
 
+// Called on the searching thread as soon as the ends of every line have their targets: it may
+// read those (and no arc's) while the ends of the arcs are still being searched.
+using LineEndsFound = std::function<void(const EndTargets& targets)>;
+
 class GapSearch {
   public:
     virtual ~GapSearch() = default;
 
     // Searches from both ends of every line and every open arc (a closed arc has no ends) and
     // gives the target of each end that gets a segment; reports the ends searched to the meter.
-    virtual EndTargets SearchEveryEnd() const = 0;
+    // Calls `lines_found`, when given, between the lines' ends and the end of the search.
+    virtual EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {}) const = 0;
 };
 
 // The search of the given kind over the tables with the bounds; it reports its phases to

@@ -24,14 +24,22 @@ class Candidates {
   public:
     Candidates(SearchAlgorithm algorithm, CandidateList& list);
 
+    // A segment about to be added, with what the duplicate test asks of it worked out once.
+    struct Segment {
+        double x1, y1, x2, y2;
+        CandidateIndex::Key key;
+    };
+    Segment Prepare(double x1, double y1, double x2, double y2) const;
+
     // Room for `entries` entries in all.
     void Reserve(size_t entries);
     // Appends the segment unless the list holds it already (SameSegment); true when appended.
     bool Add(double x1, double y1, double x2, double y2);
+    bool Add(const Segment& s);
     // A hint that the segment is added soon, with no effect on the result.
-    void Expect(double x1, double y1, double x2, double y2) const;
+    void Expect(const Segment& s) const;
     // The next hint for the same segment, once the first has had time to arrive.
-    void ExpectAgain(double x1, double y1, double x2, double y2) const;
+    void ExpectAgain(const Segment& s) const;
 
   private:
     CandidateList& list_;

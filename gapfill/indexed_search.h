@@ -23,12 +23,14 @@ class IndexedSearch final : public GapSearch {
           index_(tables, window_, progress),
           searcher_(tables, window_, index_) {}
 
-    // Searches the ends of the lines, then those of the arcs, each on every hardware thread.
-    EndTargets SearchEveryEnd() const override;
+    // Searches the ends of the lines, then those of the arcs, each on every hardware thread;
+    // `lines_found` runs on this thread while the other threads start on the arcs' ends.
+    EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {}) const override;
 
   private:
     void SearchAllLineEnds(EndTargets& targets) const;
-    void SearchAllArcEnds(EndTargets& targets) const;
+    // Searches the ends of the arcs on every hardware thread, this one after `first` is done.
+    void SearchAllArcEnds(EndTargets& targets, const std::function<void()>& first) const;
 
     ElementTables tables_;
     DistanceWindow window_;

@@ -62,19 +62,24 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
 
     AppendHeader(JG);
 
-    // Search every end: the targets per end. The search's indexes go once it is done, so that
-    // a run's peak memory is the larger of theirs and the candidate list's, not their sum.
+    // Search every end: the targets per end, handed over to the candidate list in the literal
+    // order, the lines' while the arcs' ends are still being searched. The search's indexes go
+    // once it is done, so that a run's peak memory is the larger of theirs and the candidate
+    // list's, not their sum.
     const auto search_start = Clock::now();
-    const EndTargets targets =
-        MakeGapSearch(algorithm, tables, GapBounds{ll1, ll2}, progress)->SearchEveryEnd();
-
-    // Hand them over to the candidate list in the literal order.
     Candidates candidates(algorithm, sl);
-    candidates.Reserve(sl.size() + targets.Count());
-    const int32_t line_hits =
-        HandOverLineEnds(targets, tables.lines, candidates, [&](int32_t hits) {
-            if (IsProgressHit(hits)) Show(status, ProgressCaption("[線分]", hits, line_count));
-        });
+    int32_t line_hits = 0;
+    const EndTargets targets =
+        MakeGapSearch(algorithm, tables, GapBounds{ll1, ll2}, progress)
+            ->SearchEveryEnd([&](const EndTargets& found) {
+                candidates.Reserve(sl.size() + found.LineEndCount());
+                line_hits = HandOverLineEnds(found, tables.lines, candidates, [&](int32_t hits) {
+                    if (IsProgressHit(hits)) {
+                        Show(status, ProgressCaption("[線分]", hits, line_count));
+                    }
+                });
+            });
+    candidates.Reserve(sl.size() + (targets.Count() - targets.LineEndCount()));
     const int32_t arc_hits = HandOverArcEnds(targets, tables.arcs, candidates, [&](int32_t hits) {
         if (IsProgressHit(hits)) Show(status, ProgressCaption("[円弧]", hits, arc_count));
     });

@@ -46,12 +46,47 @@ class PointGrid {
                 Visit&& visit) const;
 
   private:
+    // About this many points per cell on average, and never more than kCrowdedPoints in one;
+    // no grid for fewer than kFewestPoints.
+    static constexpr double kPointsPerCell = 4;
+    static constexpr int32_t kCrowdedPoints = 64;
+    static constexpr size_t kFewestPoints = 64;
+
+    // The box around the points and their count.
+    struct Extent {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        size_t n = 0;
+        void Add(double x, double y) {
+            if (n++ == 0) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                return;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        void Add(const Extent& e) {
+            if (e.n == 0) return;
+            const size_t n_before = n;
+            Add(e.x0, e.y0);
+            Add(e.x1, e.y1);
+            n = n_before + e.n;
+        }
+    };
+    // The empty grid that would hold points of this extent, or nothing where none pays.
+    static std::optional<PointGrid> ForExtent(const Extent& e, double hi);
+
     PointGrid(double x0, double y0, double cell, int32_t nx, int32_t ny)
-        : x0_(x0), y0_(y0), cell_(cell), nx_(nx), ny_(ny) {}
-    int32_t CellOf(double x, double y) const;
+        : x0_(x0), y0_(y0), scale_(1 / cell), nx_(nx), ny_(ny) {}
+    int32_t CellOf(double x, double y) const {
+        return GridCellOf(x, y, x0_, y0_, scale_, nx_, ny_);
+    }
+    size_t Cells() const { return static_cast<size_t>(nx_) * static_cast<size_t>(ny_); }
 
     std::vector<Item> items_;
-    double x0_, y0_, cell_;
+    double x0_, y0_, scale_;  // scale: the inverse of the cells' width
     int32_t nx_, ny_;
     std::vector<int32_t> start_;  // per cell, where its items begin (one past the last: end)
 };
@@ -70,8 +105,8 @@ void PointGrid::Search(double qx, double qy, const DistanceWindow& window, const
     const double reach = window.hi * (1 + kPruneSlack) * (1 + kCellReachSlack) +
                          kRoundingMargin * (std::fabs(qx) + std::fabs(qy));
     int32_t x_first, x_last, y_first, y_last;
-    GridCellRange(qx - reach, qx + reach, x0_, cell_, nx_, x_first, x_last);
-    GridCellRange(qy - reach, qy + reach, y0_, cell_, ny_, y_first, y_last);
+    GridCellRange(qx - reach, qx + reach, x0_, scale_, nx_, x_first, x_last);
+    GridCellRange(qy - reach, qy + reach, y0_, scale_, ny_, y_first, y_last);
     for (int32_t iy = y_first; iy <= y_last; ++iy) {
         for (int32_t ix = x_first; ix <= x_last; ++ix) {
             const int32_t cell = iy * nx_ + ix;

@@ -10,7 +10,7 @@
 
 namespace g513 {
 
-EndTargets ReferenceSearch::SearchEveryEnd() const {
+EndTargets ReferenceSearch::SearchEveryEnd(const LineEndsFound& lines_found) const {
     EndTargets targets(tables_.lines.size(), tables_.arcs.size());
     BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
     auto record = [&targets](size_t first_end, const EndPair& ends) {
@@ -21,6 +21,7 @@ EndTargets ReferenceSearch::SearchEveryEnd() const {
         Advance(progress_, 2);
         record(EndTargets::LineEnd(i, 0), SearchLineEnds(i));
     }
+    if (lines_found) lines_found(targets);
     for (size_t k = 0; k < tables_.arcs.size(); ++k) {
         Advance(progress_, 2);
         const TEntArc& a = tables_.arcs[k];

@@ -49,8 +49,10 @@ TargetIndex::TargetIndex(ElementTables tables, const DistanceWindow& window,
 void TargetIndex::IndexLineEnds() {
     std::vector<PointTree::Item> points;
     platform::ReserveInHugePages(points, 2 * tables_.lines.size());
+    indexable_lines_.resize(tables_.lines.size());
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TEntLine& l = tables_.lines[i];
+        indexable_lines_[i] = IndexableLine(l);
         if (!IsGapTarget(l.att)) continue;
         points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
         points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});

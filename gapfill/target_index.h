@@ -34,6 +34,12 @@ inline bool ModeratePositive(double v, double at_least) {
     return Moderate(v) && v >= at_least;
 }
 
+// Whether the index can serve a search from the ends of this line: no infinite, NaN or huge
+// coordinate.
+inline bool IndexableLine(const TEntLine& l) {
+    return Moderate(l.x1) && Moderate(l.y1) && Moderate(l.x2) && Moderate(l.y2);
+}
+
 class TargetIndex {
   public:
     // Points that cannot be indexed (infinite or NaN coordinates) and curves whose crossings the
@@ -64,6 +70,12 @@ class TargetIndex {
     const Unindexed& folded_rest() const { return folded_rest_; }
     const Unindexed& stored_rest() const { return stored_rest_; }
     const Unindexed& curve_rest() const { return curve_rest_; }
+    // Whether any curve is there to be crossed.
+    bool HasCurves() const {
+        return curve_grid_.has_value() || !curves_.empty() || !curve_rest_.curves.empty();
+    }
+    // IndexableLine of line `i`, noted while the index was built.
+    bool LineIndexable(int32_t i) const { return indexable_lines_[i] != 0; }
 
     // Calls visit(curve) for every indexed curve that could still change `best` of the end
     // (qx, qy), whose own crossings' margin is query_margin.
@@ -95,6 +107,7 @@ class TargetIndex {
     mutable std::once_flag all_curves_built_;
     mutable CurveTree all_curves_;
     Unindexed line_rest_, folded_rest_, stored_rest_, curve_rest_;
+    std::vector<uint8_t> indexable_lines_;
 };
 
 template <class Visit, class Skip>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Produces the constants of geometry/math_kernels.cpp: the polynomial coefficients (minimax fits
+"""Produces the constants of geometry/math_kernels_lanes.h: the polynomial coefficients (minimax fits
 of sollya, rounded to doubles by its fpminimax) and the constants that are plain high-precision
 values (pieces of pi/2, bits of 2/pi, arctangents of the table's points), from mpmath.
 

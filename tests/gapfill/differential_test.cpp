@@ -151,6 +151,11 @@ TEST(Differential, DrawingsWithUnboundableValuesGiveTheSameBytes) {
     for (int seed = 0; seed < 84; ++seed) {
         TJGdata drawing;
         bench::FillTrickyDrawing(drawing, 7000 + seed);
+        // Every other drawing lines alone, whose search reads no line table for indexed ends.
+        if (seed % 2 == 1) {
+            drawing.EntCirc.clear();
+            drawing.EntArc.clear();
+        }
         const double v = odd[seed % std::size(odd)];
         const int which = seed / std::size(odd) % 6;
         if (which == 0 && !drawing.EntLine.empty()) drawing.EntLine[0].x2 = v;

@@ -479,6 +479,38 @@ TEST(ContainmentIndex, DropsTheSameCandidatesAsComparingEveryPair) {
     }
 }
 
+// Short pieces spread over a drawing, as gap segments are, so that the filter's grid of first
+// ends serves them: pieces of lines in every direction, overlapping, touching end to end, one
+// inside another, across the cells' borders, nudged by the tolerance, in some lists a few long
+// ones (wide cells) or a crowd at one place (the tree instead).
+TEST(ContainmentIndex, GridOfFirstEndsDropsTheSameCandidatesAsComparingEveryPair) {
+    std::mt19937_64 rng(27);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        CandidateList sl;
+        const double offset = round % 4 == 0 ? 3e6 : 0;
+        const int n = 100 + static_cast<int>(rng() % 2000);
+        const int crowd = round % 5 == 3 ? 80 : 0;
+        for (int i = 0; i < n + crowd; ++i) {
+            T2pField c;
+            const double x = offset + static_cast<double>(rng() % 60),
+                         y = offset + static_cast<double>(rng() % 60);
+            const double dirs[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -0.5}, {1, 3e-11}};
+            const auto& d = dirs[rng() % 5];
+            const double t1 = 0.5 * static_cast<double>(rng() % 5);
+            const double t2 = 0.5 * static_cast<double>(rng() % 5);
+            const double nudge = (rng() % 4 == 0) ? (unit(rng) - 0.5) * 4e-10 : 0;
+            const double reach = i >= n ? 0 : (round % 2 == 0 && rng() % 50 == 0 ? 20 : 1);
+            c.x1 = i >= n ? offset + 7 : x + d[0] * t1 * reach;
+            c.y1 = i >= n ? offset + 7 : y + d[1] * t1 * reach + nudge;
+            c.x2 = x + d[0] * t2;
+            c.y2 = y + d[1] * t2;
+            sl.push_back(c);
+        }
+        ASSERT_EQ(IndexedUncontained(sl), ReferenceUncontained(sl)) << "round " << round;
+    }
+}
+
 // Points that two annuli share, sampled densely, and ends on the first annulus: the bound must
 // stay at or below every distance, and be useful (above 0) for many ends.
 TEST(CrossingBound, NeverExceedsTheDistanceToASharedPoint) {

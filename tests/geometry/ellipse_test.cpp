@@ -89,27 +89,49 @@ class Uniform {
 };
 
 // The scan takes the tilts' cosines and sines once and the coarse angles' from a table; any
-// change of operands or order there would move last bits and with them the crossings.
+// change of operands or order there would move last bits and with them the crossings. So on
+// every vector unit this processor has: each must give the scalar bits.
 TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
     Uniform uniform(0x9e3779b97f4a7c15u);
     // Tilts around the 1e-10 below which a tilt is ignored, and ordinary ones.
     const double tilts[] = {0, 1e-10, -1e-10, 1.0000001e-10, -3e-10, 0.7, -2.5, 12.0};
-    for (int pair = 0; pair < 400; ++pair) {
+    std::vector<ScanUnits> units = {ScanUnits::sse2};
+    if (WidestScanUnits() >= ScanUnits::avx2) units.push_back(ScanUnits::avx2);
+    if (WidestScanUnits() >= ScanUnits::avx512) units.push_back(ScanUnits::avx512);
+    for (int pair = 0; pair < 400 * static_cast<int>(units.size()); ++pair) {
+        const ScanUnits unit = units[pair % units.size()];
         const double cx1 = uniform(-1e3, 1e3), cy1 = uniform(-1e3, 1e3), r1 = uniform(0.1, 50),
                      he1 = uniform(0.05, 3), ka1 = tilts[pair % 8];
-        const double cx2 = cx1 + uniform(-60, 60), cy2 = cy1 + uniform(-60, 60),
-                     r2 = uniform(0.1, 50), he2 = uniform(0.05, 3), ka2 = tilts[(pair / 8) % 8];
-        const EllipseDistanceScan scan({cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2});
+        // Every fourth pair has the other centre on the scanned ellipse, where the ray's
+        // arctangent meets a null vector at the angle 0.
+        const bool through = pair % 4 == 3 && ka1 == 0;
+        const double cx2 = through ? cx1 + r1 : cx1 + uniform(-60, 60),
+                     cy2 = through ? cy1 : cy1 + uniform(-60, 60), r2 = uniform(0.1, 50),
+                     he2 = uniform(0.05, 3), ka2 = tilts[(pair / 8) % 8];
+        const EllipseDistanceScan scan({cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2}, unit);
         auto plain = [&](double t) {
             return EllipsePointDistance(t, {cx1, cy1, r1, he1, ka1}, {cx2, cy2, r2, he2, ka2});
         };
-        // One at a time, and in batches that span several of the scan's internal chunks.
+        auto same = [](double a, double b) {
+            return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        };
+        // One at a time, and in batches that span several of the scan's internal chunks; among
+        // them angles whose sine and cosine take the kernels' rare paths.
+        const double rare[] = {0.0,
+                               3e6,
+                               -7e20,
+                               1e300,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
         double random_t[37], batched[37];
-        for (double& t : random_t) t = uniform(-0.2, 6.5);
+        for (int k = 0; k < 37; ++k) {
+            random_t[k] = pair % 3 == 0 && k < 6 ? rare[k] : uniform(-0.2, 6.5);
+        }
         scan.AtEach(random_t, 37, batched);
         for (int k = 0; k < 37; ++k) {
-            ASSERT_EQ(scan.At(random_t[k]), plain(random_t[k])) << pair << " t " << random_t[k];
-            ASSERT_EQ(batched[k], plain(random_t[k])) << pair << " t " << random_t[k];
+            ASSERT_TRUE(same(scan.At(random_t[k]), plain(random_t[k])))
+                << pair << " t " << random_t[k];
+            ASSERT_TRUE(same(batched[k], plain(random_t[k]))) << pair << " t " << random_t[k];
         }
         // The coarse angles, summed step by step as the scan sums them.
         double coarse_t[74], cos_t[74], sin_t[74], coarse[74];
@@ -120,7 +142,7 @@ TEST(EllipseDistanceScan, AgreesWithThePointDistanceToTheBit) {
         }
         scan.AtEachAngle(cos_t, sin_t, 74, coarse);
         for (int i = 0; i < 74; ++i) {
-            ASSERT_EQ(coarse[i], plain(coarse_t[i])) << pair << " i " << i;
+            ASSERT_TRUE(same(coarse[i], plain(coarse_t[i]))) << pair << " i " << i;
         }
     }
 }
