@@ -10,8 +10,8 @@
 #include "app/dialog_texts.h"
 #include "app/settings.h"
 #include "gapfill/bounds_check.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
+#include "text/conversions.h"
 
 namespace g513::app {
 namespace {

@@ -11,8 +11,8 @@
 #include <new>
 
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 #include "platform/text_codec.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -8,8 +8,8 @@
 
 #include "exchange/jgdata.h"
 #include "gapfill/pass.h"
-#include "geometry/conversions.h"
 #include "harness.h"
+#include "text/conversions.h"
 
 namespace {
 
