@@ -12,7 +12,6 @@ namespace g513 {
 
 namespace {
 
-constexpr double kNullVector = 1e-14;
 constexpr double kFullTurn = 2 * PI;  // 6.28318530717958
 
 // Beyond this many degrees the folding loops would take long, and from 2^56 on they never end
