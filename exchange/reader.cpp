@@ -11,6 +11,7 @@
 #include <new>
 
 #include "exchange/jgdata.h"
+#include "geometry/plane.h"
 #include "platform/text_codec.h"
 #include "text/conversions.h"
 
@@ -144,10 +145,6 @@ int32_t LayerDigit(std::string_view key) {
     if (key.size() < 3) return 0;
     return std::max(HexDigitValue(key[2]), 0);
 }
-
-struct Point {
-    double x, y;
-};
 
 bool SameCorner(Point a, Point b) {
     return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;
