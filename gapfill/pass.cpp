@@ -115,7 +115,8 @@ PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl
     try {
         report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
     } catch (const std::exception&) {
-        // Only running out of memory can get here; the exchange file is left as it was.
+        // Only a drawing too large for memory or for the pass's tables gets here; the exchange
+        // file is left as it was.
         report.saved = false;
         report.save_error = "not enough memory to fill the gaps";
         return report;

@@ -32,7 +32,10 @@ struct PassReport {
 // The pass without its save: afterwards the response is complete in JG's command buffer and
 // `written` (when given) holds the candidates that became line commands, in their order. For a
 // caller that must do more before anything reaches the disk. Its phases from indexing to
-// writing the line commands go to `progress` (when given). Throws only std::bad_alloc.
+// writing the line commands go to `progress` (when given). Throws std::bad_alloc when memory
+// runs out, and std::length_error when the drawing is too large for the pass's tables (more ends
+// than the slots of their targets hold): both mean a drawing too large to fill here, and the
+// caller says so; nothing else is thrown.
 PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written = nullptr,
