@@ -16,8 +16,18 @@
 
 namespace g513 {
 
-// Sets the status text and has it shown at once.
-using StatusSink = std::function<void(std::string_view)>;
+// How far the hand-over of the targets has come, for the owner to word and show at once: during
+// `lines` (or `arcs`), `hits` ends handed over so far of the `total` lines (or arcs); at `done`,
+// the hits of the whole pass.
+struct HandOverStatus {
+    enum class Stage { lines, arcs, done };
+    Stage stage = Stage::done;
+    int32_t hits = 0;
+    int32_t total = 0;  // 0 at done
+    bool operator==(const HandOverStatus&) const = default;
+};
+
+using StatusSink = std::function<void(const HandOverStatus&)>;
 
 struct PassReport {
     int32_t lines = 0, circles = 0, arcs = 0;
