@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 WINDOWS_BUILD ?= build-windows
 # The test programs that need no POSIX, cross-built and run under wine by test-windows.
-WINDOWS_TESTS := text_tests geometry_tests gapfill_tests gapfill_index_tests
+WINDOWS_TESTS := text_tests geometry_tests gapfill_tests gapfill_index_tests dxf_tests
 JOBS ?= 2
 
 DEMO := $(BUILD)/demo
@@ -91,8 +91,9 @@ package: build windows-zip  ## the Debian packages and the Windows zip, into bui
 	@echo "Packages in $(PACKAGES):"
 	@cd $(PACKAGES) && ls -l *.deb *.zip
 
-# The main job on a sample drawing: fill its gaps with the default bounds and draw a picture.
-demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture
+# The main job on a sample drawing, as an exchange file and as a DXF drawing: fill its gaps
+# with the default bounds and draw a picture.
+demo:  ## fill the gaps of examples/floor_plan.txt and .dxf and draw pictures
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) --parallel $(JOBS) --target gapfill
 	rm -rf $(DEMO)
@@ -109,6 +110,13 @@ demo:  ## fill the gaps of examples/floor_plan.txt and draw a picture
 	@echo "longer than 1: their 4 ends stay open."
 	@echo "The picture (selection grey, new segments red, ends still open ringed in blue, a title"
 	@echo "block with the counts and a scale bar): $(DEMO)/floor_plan.svg"
+	@echo
+	@echo "The same plan as a DXF drawing, examples/floor_plan.dxf (walls as polylines, the doors"
+	@echo "inserts of one block, a text), filled into a copy:"
+	$(BUILD)/cli/gapfill --stats --svg $(DEMO)/floor_plan_dxf.svg \
+		--output $(DEMO)/floor_plan_filled.dxf examples/floor_plan.dxf
+	@echo "$(DEMO)/floor_plan_filled.dxf is the drawing's bytes with the new segments as LINE"
+	@echo "entities on the layer GAPFILL, drawn in red; the picture: $(DEMO)/floor_plan_dxf.svg"
 
 # Benchmarks: run them on a quiet machine; each prints its own table. The last compares
 # gapfill.exe under wine with the Linux gapfill.
@@ -120,6 +128,7 @@ bench: build windows  ## the benchmarks (run them on a quiet machine)
 	$(BUILD)/bench/open_ends_bench
 	$(BUILD)/bench/whole_run_bench
 	$(BUILD)/bench/whole_run_bench --sizes 1000000 --forms full --kinds lines --max 2.7
+	$(BUILD)/bench/whole_run_bench --dxf 1000000
 	$(BUILD)/bench/gapfill_worst_bench
 	bench/wine_ratio.sh $(BUILD) $(WINDOWS_BUILD)
 

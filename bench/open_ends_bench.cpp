@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
             same = SameEnds(open, slow) ? "yes" : "DIFFER";
         }
         std::printf("%9ld %9ld %9zu %12.1f %12.1f %12s %10s\n", size, ends, open.size(),
-                    report.search_ms + report.filter_ms, g513::bench::Median(times), all_pairs.c_str(),
-                    same.c_str());
+                    report.search_ms + report.filter_ms, g513::bench::Median(times),
+                    all_pairs.c_str(), same.c_str());
         std::fflush(stdout);
     }
     return 0;

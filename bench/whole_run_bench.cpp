@@ -16,6 +16,11 @@
 //   whole_run_bench [--sizes N,N,...] [--forms compact,full] [--kinds mixed|lines] [--max TEXT]
 //                   [--runs N] [--gapfill PATH]
 //
+// `--dxf N` instead runs gapfill on a generated DXF drawing of N entities (lines, arcs, circles,
+// polylines with bulges, inserts; bench/dxf_drawing.h) and on the same elements as an exchange
+// file (the tables the DXF reader builds, written in full precision), the two runs alternating:
+// the DXF reading rate, and the whole run's time on the drawing against the exchange file's.
+//
 // Each run starts from a fresh process, so it pays for every page it touches, unlike the
 // in-process benchmarks, whose later runs reuse memory that the first one faulted in.
 #include <fcntl.h>
@@ -28,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,6 +43,9 @@
 #include "bench/bench_support.h"
 #include "bench/drawing_encodings.h"
 #include "bench/drawing_generator.h"
+#include "bench/dxf_drawing.h"
+#include "dxf/reader.h"
+#include "exchange/jgdata.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -51,6 +60,7 @@ struct Settings {
     std::string longest_gap;  // empty: gapfill's default
     int runs = 5;
     std::string gapfill = G513_GAPFILL_PATH;
+    long dxf_entities = 0;  // --dxf: the entities of the DXF drawing; 0 for the exchange runs
 };
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -80,6 +90,8 @@ Settings Parse(int argc, char** argv) {
             s.runs = std::max(1, std::atoi(value.c_str()));
         } else if (key == "--gapfill") {
             s.gapfill = value;
+        } else if (key == "--dxf") {
+            s.dxf_entities = std::stol(value);
         }
     }
     return s;
@@ -109,9 +121,9 @@ std::string DrawingText(long size, Numbers form, bool lines_only) {
 using Figures = std::map<std::string, double>;
 
 // The --run mode: started afresh from the benchmark so that its own memory is small, it runs
-// `gapfill --stats --quiet [--max LONGEST] --output OUT FILE` and prints the run's figures as `name: value`
-// lines: those of --stats, `wall_ms` and `peak_kib`. A child inherits the peak of the process it
-// was forked from, which is why the large benchmark does not start gapfill itself.
+// `gapfill --stats --quiet [--max LONGEST] --output OUT FILE` and prints the run's figures as
+// `name: value` lines: those of --stats, `wall_ms` and `peak_kib`. A child inherits the peak of the
+// process it was forked from, which is why the large benchmark does not start gapfill itself.
 int RunOnce(const char* gapfill, const char* file, const char* out, const char* longest) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
@@ -142,9 +154,9 @@ int RunOnce(const char* gapfill, const char* file, const char* out, const char* 
 
 Figures RunGapfill(const char* self, const Settings& s, const std::string& file,
                    const std::string& out) {
-    const std::string command =
-        std::string("'") + self + "' --run '" + s.gapfill + "' '" + file + "' '" + out + "'" +
-        (s.longest_gap.empty() ? "" : " '" + s.longest_gap + "'");
+    const std::string command = std::string("'") + self + "' --run '" + s.gapfill + "' '" + file +
+                                "' '" + out + "'" +
+                                (s.longest_gap.empty() ? "" : " '" + s.longest_gap + "'");
     Figures figures;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return figures;
@@ -169,6 +181,76 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
+// Writes a DXF drawing of `entities` entities to `dxf_file`, and its elements as the exchange
+// file `exchange_file`, every number in full; the count of elements, or -1 when a write failed.
+long WriteDxfAndExchangeFiles(long entities, const std::string& dxf_file,
+                              const std::string& exchange_file) {
+    g513::dxf::Drawing drawing;
+    {
+        const std::string text = g513::bench::GenerateDxfDrawing(
+            {static_cast<uint64_t>(19 + entities), static_cast<int64_t>(entities)});
+        g513::dxf::ReadFailure failure;
+        if (!WriteFile(dxf_file, text) || !g513::dxf::ReadDxf(text, {}, drawing, failure))
+            return -1;
+    }
+    g513::TJGdata jg;
+    jg.FullPrecision = true;
+    for (const g513::TEntLine& l : drawing.elements.lines) jg.S_Line(l.x1, l.y1, l.x2, l.y2);
+    for (const g513::TEntCircle& c : drawing.elements.circles) jg.S_Circle(c.cx, c.cy, c.cr);
+    for (const g513::TEntArc& a : drawing.elements.arcs) {
+        jg.S_Arc(a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka);
+    }
+    if (!jg.SaveTempFile(exchange_file)) return -1;
+    return static_cast<long>(drawing.elements.Count());
+}
+
+// gapfill on the DXF drawing and on the exchange file of its elements, alternately.
+int CompareDxfRuns(const char* self, const Settings& s) {
+    const g513::bench::ScratchFolder folder("g513_dxf_run_bench");
+    const std::string dxf_file = folder.File("drawing.dxf");
+    const std::string exchange_file = folder.File("JWC_TEMP.TXT");
+    const long elements = WriteDxfAndExchangeFiles(s.dxf_entities, dxf_file, exchange_file);
+    if (elements < 0) {
+        std::fprintf(stderr, "cannot write the drawings in %s\n", folder.File("").c_str());
+        return 1;
+    }
+    const std::string files[2] = {dxf_file, exchange_file};
+    const std::string outputs[2] = {folder.File("out.dxf"), folder.File("response.txt")};
+    std::map<std::string, std::vector<double>> series[2];
+    for (int run = 0; run <= s.runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            const Figures f = RunGapfill(self, s, files[k], outputs[k]);
+            const auto exit = f.find("exit");
+            if (exit == f.end() || exit->second != 0) {
+                std::fprintf(stderr, "gapfill failed on %s\n", files[k].c_str());
+                return 1;
+            }
+            if (run == 0) continue;  // the warm-up
+            for (const auto& [name, value] : f) series[k][name].push_back(value);
+        }
+    }
+    std::printf(
+        "whole runs of gapfill --stats on a DXF drawing of %ld entities (%ld elements) and\n"
+        "on its elements as an exchange file, alternating; medians of %d runs after one "
+        "warm-up\n",
+        s.dxf_entities, elements, s.runs);
+    std::printf("%-8s %8s %8s %6s %9s %9s %8s %8s %8s\n", "file", "MB", "read ms", "MB/s",
+                "search ms", "filter ms", "write ms", "wall ms", "peak MiB");
+    double wall[2];
+    for (int k = 0; k < 2; ++k) {
+        auto median = [&](const char* name) { return g513::bench::Median(series[k][name]); };
+        const double mb = static_cast<double>(std::filesystem::file_size(files[k])) / 1e6;
+        wall[k] = median("wall_ms");
+        std::printf("%-8s %8.1f %8.1f %6.0f %9.1f %9.1f %8.1f %8.1f %8.1f\n",
+                    k == 0 ? "DXF" : "exchange", mb, median("read_ms"),
+                    mb / (median("read_ms") / 1000), median("search_ms"), median("filter_ms"),
+                    median("write_ms"), wall[k], median("peak_kib") / 1024);
+    }
+    std::printf("whole run on the DXF drawing: %.2f times the run on the exchange file\n",
+                wall[0] / wall[1]);
+    return 0;
+}
+
 constexpr TextEncoding kEncodings[] = {TextEncoding::ansi, TextEncoding::utf8_bom,
                                        TextEncoding::utf16le_bom, TextEncoding::utf16be_bom};
 
@@ -179,6 +261,7 @@ int main(int argc, char** argv) {
         return RunOnce(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     }
     const Settings s = Parse(argc, argv);
+    if (s.dxf_entities > 0) return CompareDxfRuns(argv[0], s);
     const g513::bench::ScratchFolder folder("g513_whole_run_bench");
     const std::string file = folder.File("JWC_TEMP.TXT");
     const std::string out = folder.File("response.txt");

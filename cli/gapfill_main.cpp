@@ -11,9 +11,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/dxf_input.h"
 #include "cli/gapfill_options.h"
 #include "cli/progress_line.h"
 #include "cli/svg_picture.h"
+#include "dxf/writer.h"
 #include "exchange/jgdata.h"
 #include "gapfill/bounds_check.h"
 #include "gapfill/open_ends.h"
@@ -203,19 +205,15 @@ bool SaveResults(const GapfillOptions& options, const std::string& response_path
     return false;
 }
 
-// From reading FILE to saving the results, with the progress shown on `progress` (when given)
-// and every message through `say`.
-int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Messages& say,
-         ProgressMeter* progress) {
-    const auto read_start = Clock::now();
-    BeginPhase(progress, WorkPhase::reading, 0);
+// Reads FILE as the exchange file into JG: kExitWritten, or the exit code after its message.
+int ReadExchangeFile(const GapfillOptions& options, const Messages& say, ProgressMeter* progress,
+                     TJGdata& JG) {
     uint64_t bytes_read = 0;
     auto count_bytes = [progress, &bytes_read](uint64_t done, uint64_t size) {
         if (bytes_read == 0) BeginPhase(progress, WorkPhase::reading, size);
         Advance(progress, done - bytes_read);
         bytes_read = done;
     };
-    TJGdata JG;
     platform::ReadResult read = platform::ReadResult::unreadable;
     if (!WithinMemory(say, "read", options.file, [&] {
             read = progress ? JG.OpenTempFile(options.file, count_bytes)
@@ -233,6 +231,55 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
               << platform::WhyUnreadable(options.file) << "\n";
         return kExitFile;
     }
+    return kExitWritten;
+}
+
+// Reads FILE as the DXF drawing its start says it is into `run`, its elements into JG:
+// kExitWritten, or the exit code after its message.
+int ReadDxfFile(const GapfillOptions& options, dxf::FileKind kind, const Messages& say,
+                ProgressMeter* progress, TJGdata& JG, DxfRun& run) {
+    DxfOutcome outcome;
+    if (!WithinMemory(say, "read", options.file, [&] {
+            outcome = ReadDxfDrawing(options, kind, progress, JG, run);
+            JG.S_Init();
+        })) {
+        return kExitFile;
+    }
+    if (outcome.code != kExitWritten) say() << "gapfill: " << outcome.message << "\n";
+    return outcome.code;
+}
+
+// What the first bytes of FILE say it is; a file that cannot be read is left to the exchange
+// file's reader to report.
+dxf::FileKind KindOfInput(const std::string& file) {
+    constexpr size_t kStart = 4096;
+    std::string start;
+    if (platform::ReadFileStart(file, kStart, start) != platform::ReadResult::ok) {
+        return dxf::FileKind::other;
+    }
+    return dxf::KindOfFile(start);
+}
+
+// From reading FILE to saving the results, with the progress shown on `progress` (when given)
+// and every message through `say`.
+int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Messages& say,
+         ProgressMeter* progress) {
+    const auto read_start = Clock::now();
+    BeginPhase(progress, WorkPhase::reading, 0);
+    TJGdata JG;
+    std::optional<DxfRun> dxf;  // the drawing, when FILE is one
+    const dxf::FileKind kind = KindOfInput(options.file);
+    if (kind != dxf::FileKind::other) {
+        const int code = ReadDxfFile(options, kind, say, progress, JG, dxf.emplace());
+        if (code != kExitWritten) return code;
+    } else if (!options.layers.empty() || options.layer_name_given) {
+        say() << "gapfill: --layers and --layer-name apply to DXF drawings, and " << options.file
+              << " is an exchange file\n";
+        return kExitUsage;
+    } else if (const int code = ReadExchangeFile(options, say, progress, JG);
+               code != kExitWritten) {
+        return code;
+    }
     RunTimes times;
     times.read = MillisecondsSince(read_start);
     if (!TargetsAreWritable(options, say)) return kExitFile;
@@ -240,7 +287,8 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
         say() << "gapfill: " << options.file
               << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
               << ", " << Count(JG.EntCircN(), "circle", "circles") << ", "
-              << Count(JG.EntArcN(), "arc", "arcs") << ")\n";
+              << Count(JG.EntArcN(), "arc", "arcs")
+              << (dxf ? NotConsideredClause(dxf->drawing) : "") << ")\n";
         return kExitRefused;
     }
 
@@ -253,9 +301,10 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     std::vector<OpenEnd> open_ends;
     int32_t open_count = 0;
     if (!WithinMemory(say, "search", options.file, [&] {
-            report =
-                BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
-                                     options.algorithm, check_ends ? &written : nullptr, progress);
+            // A drawing is written with the segments themselves.
+            report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
+                                          options.algorithm, check_ends || dxf ? &written : nullptr,
+                                          progress);
             // The response holds the segments now; the candidates are not needed any more.
             CandidateList().swap(sl);
             const auto check_start = Clock::now();
@@ -274,7 +323,11 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     std::string picture, encoded;
     if (draw && !WithinMemory(say, "draw", options.svg, [&] {
             picture = SvgPicture(JG, written, open_ends,
-                                 PictureTitle{options.file, options.min_text, options.max_text, {}},
+                                 PictureTitle{options.file,
+                                              options.min_text,
+                                              options.max_text,
+                                              dxf ? DrawingUnits(dxf->drawing) : "",
+                                              {}},
                                  progress);
         })) {
         return kExitFile;
@@ -282,15 +335,20 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     times.picture = MillisecondsSince(picture_start);
     const auto save_start = Clock::now();
     BeginPhase(progress, WorkPhase::writing, 0);
+    const std::string& response_path = options.output.empty() ? options.file : options.output;
+    if (dxf && !WithinMemory(say, "write", response_path,
+                             [&] { report.written = AddDxfSegments(*dxf, options, written); })) {
+        return kExitFile;
+    }
     // Only the count of the open ends is needed from here on: the lists are freed before the
     // response is encoded and saved, where they would make the largest footprint of a run.
     std::vector<OpenEnd>().swap(open_ends);
     CandidateList().swap(written);
-    const std::string& response_path = options.output.empty() ? options.file : options.output;
     bool saved = false;
     if (!WithinMemory(say, "write", response_path, [&] {
-            saved =
-                SaveResults(options, response_path, JG.ResponseFileBytes(encoded), picture, say);
+            const std::string_view response =
+                dxf ? std::string_view(dxf->bytes) : JG.ResponseFileBytes(encoded);
+            saved = SaveResults(options, response_path, response, picture, say);
         })) {
         return kExitFile;
     }
@@ -298,16 +356,21 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     times.write = report.write_ms + MillisecondsSince(save_start);
 
     if (options.stats) PrintStats(say(), report, times, open_count);
+    if (options.stats && dxf) PrintDxfStats(say(), dxf->drawing);
     if (!options.quiet) {
         say() << ClosingLine(options, report.written,
                              check_ends ? std::optional(open_count) : std::nullopt)
-              << "\n";
+              << (dxf ? NotConsideredClause(dxf->drawing) : "") << "\n";
     }
     return kExitWritten;
 }
 
 int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings& settings) {
     if (!OutputsAreDistinct(options, err)) return kExitUsage;
+    if (std::string why; !dxf::IsLayerName(options.layer_name, why)) {
+        err << "gapfill: --layer-name \"" << options.layer_name << "\": " << why << "\n";
+        return kExitUsage;
+    }
     const std::string min_text = WithoutBlanks(options.min_text);
     const std::string max_text = WithoutBlanks(options.max_text);
     const BoundsCheck bounds = CheckGapBounds(min_text, max_text, NegativeBounds::refused);

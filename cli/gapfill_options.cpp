@@ -2,21 +2,26 @@
 // The command line of the `gapfill` batch command.
 #include "cli/gapfill_options.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace g513 {
 
 const char* const kGapfillSynopsis =
     "usage: gapfill [--min TEXT] [--max TEXT] [--output PATH] [--svg PATH]\n"
-    "               [--algorithm indexed|reference] [--stats] [--quiet] FILE\n";
+    "               [--algorithm indexed|reference] [--layers NAME,...] [--layer-name NAME]\n"
+    "               [--stats] [--quiet] FILE\n";
 
 const char* const kGapfillHelp =
     "\n"
     "Fills the gaps at the ends of the lines and arcs of an exchange file with connecting\n"
     "line segments, as the g513 dialog does, and writes the response (the segments as drawing\n"
-    "commands) over FILE, or to --output PATH.\n"
+    "commands) over FILE, or to --output PATH. FILE may also be a DXF drawing: its model\n"
+    "space is filled, and the drawing is written back with one LINE per new segment and\n"
+    "every other byte as it was.\n"
     "\n"
-    "  FILE             the exchange file, as the CAD program writes JWC_TEMP.TXT\n"
+    "  FILE             the exchange file, as the CAD program writes JWC_TEMP.TXT, or an\n"
+    "                   ASCII DXF drawing (R12 to the current version), told by its content\n"
     "  --min TEXT       shortest gap to fill, in the file's own units (default 0.000001)\n"
     "  --max TEXT       longest gap to fill, in the file's own units (default 1); must\n"
     "                   exceed --min. Bounds are positive numbers, as typed in the dialog\n"
@@ -28,6 +33,11 @@ const char* const kGapfillHelp =
     "  --algorithm indexed|reference\n"
     "                   the search: spatial indexes on every processor (default indexed),\n"
     "                   or the literal search; both write the same bytes\n"
+    "  --layers NAME,...\n"
+    "                   DXF only: fill and reach the entities of these layers alone\n"
+    "  --layer-name NAME\n"
+    "                   DXF only: the layer of the new lines (default GAPFILL), added to\n"
+    "                   the layer table in red when the drawing lacks it\n"
     "  --stats          print counts (open_ends: the ends still open) and the time of\n"
     "                   each phase (in milliseconds) as 'name: value' lines on standard\n"
     "                   error\n"
@@ -50,7 +60,9 @@ const char* const kGapfillHelp =
     "  gapfill --min 0.1 --max 5 JWC_TEMP.TXT\n"
     "      fill the gaps from 0.1 to 5 long and write the response over JWC_TEMP.TXT\n"
     "  gapfill --max 2 --output filled.txt --svg gaps.svg drawing.txt\n"
-    "      write the response to filled.txt and a picture to gaps.svg; drawing.txt stays\n";
+    "      write the response to filled.txt and a picture to gaps.svg; drawing.txt stays\n"
+    "  gapfill --max 0.5 --layers WALLS part.dxf\n"
+    "      close the gaps up to 0.5 long between the walls of part.dxf, in place\n";
 
 namespace {
 
@@ -63,6 +75,17 @@ bool ParseAlgorithm(std::string_view text, SearchAlgorithm& algorithm) {
         return false;
     }
     return true;
+}
+
+// The names of --layers: split at commas, empty ones left out.
+std::vector<std::string> LayerList(std::string_view text) {
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        const size_t comma = std::min(text.find(','), text.size());
+        if (comma > 0) names.emplace_back(text.substr(0, comma));
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return names;
 }
 
 // Splits "--name=value" into name and value; other arguments have no inline value.
@@ -106,7 +129,7 @@ bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& opti
             continue;
         }
         if (name != "--min" && name != "--max" && name != "--output" && name != "--svg" &&
-            name != "--algorithm") {
+            name != "--algorithm" && name != "--layers" && name != "--layer-name") {
             error = "unknown option " + arg;
             return false;
         }
@@ -125,6 +148,15 @@ bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& opti
             options.output = value;
         } else if (name == "--svg") {
             options.svg = value;
+        } else if (name == "--layers") {
+            options.layers = LayerList(value);
+            if (options.layers.empty()) {
+                error = "option --layers needs a layer name";
+                return false;
+            }
+        } else if (name == "--layer-name") {
+            options.layer_name = value;
+            options.layer_name_given = true;
         } else if (!ParseAlgorithm(value, options.algorithm)) {
             error = "unknown algorithm \"" + value + "\" (indexed or reference)";
             return false;

@@ -16,6 +16,11 @@ struct GapfillOptions {
     std::string output;  // empty: the response goes over `file`
     std::string svg;     // empty: no picture
     SearchAlgorithm algorithm = SearchAlgorithm::indexed;
+    // A DXF drawing only: the layers whose entities are filled and reached (empty: all), and
+    // the layer of the new lines.
+    std::vector<std::string> layers;
+    std::string layer_name = "GAPFILL";
+    bool layer_name_given = false;
     bool stats = false;
     bool quiet = false;
     bool help = false;

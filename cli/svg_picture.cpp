@@ -596,6 +596,7 @@ class Picture {
 struct TitleLines {
     std::vector<std::string> text;
     std::string segments, ringed, dotted, open;
+    std::string unit;  // below the scale bar
 
     double LegendWidth() const {
         return 3 * (22 + 24) + kCharWidth * (segments.size() + dotted.size() + open.size());
@@ -614,12 +615,13 @@ TitleLines TitleOf(const PictureTitle& title, size_t segments, size_t open_ends)
     TitleLines lines;
     lines.text.push_back(title.file);
     lines.text.push_back("shortest gap " + title.min_text + ", longest gap " + title.max_text +
-                         ", in the drawing's units");
+                         ", in " + (title.units.empty() ? "the drawing's units" : title.units));
     for (const std::string& extra : title.extra_lines) lines.text.push_back(extra);
     lines.segments = Count(segments, "new segment", "new segments");
     lines.ringed = "a short one, ringed";
     lines.dotted = "short ones, too many to ring";
     lines.open = Count(open_ends, "end still open", "ends still open");
+    lines.unit = title.units.empty() ? "drawing units" : title.units;
     return lines;
 }
 
@@ -641,7 +643,8 @@ std::string MarkAt(double x, double y, bool ringed, double r, const char* colour
 
 // A bar of the round length in two halves, black and white, with its ends' lengths above it
 // and the unit below.
-void AppendScaleBar(std::string& svg, const Frame& f, double right, double top) {
+void AppendScaleBar(std::string& svg, const Frame& f, double right, double top,
+                    const std::string& unit) {
     const double length = ScaleBarLength(f.scale(), kBarMost);
     if (length == 0) return;
     const double pixels = length * f.scale();
@@ -652,7 +655,7 @@ void AppendScaleBar(std::string& svg, const Frame& f, double right, double top) 
            Num(pixels / 2) + "\" height=\"6\" fill=\"white\" stroke=\"black\"/>\n";
     svg += TextAt(left, y - 6, "0", " text-anchor=\"middle\"");
     svg += TextAt(right, y - 6, RealToText(length), " text-anchor=\"middle\"");
-    svg += TextAt((left + right) / 2, y + 24, "drawing units", " text-anchor=\"middle\"");
+    svg += TextAt((left + right) / 2, y + 24, unit, " text-anchor=\"middle\"");
 }
 
 void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines,
@@ -680,7 +683,7 @@ void AppendTitleBlock(std::string& svg, const Frame& f, const TitleLines& lines,
     const double third = second + 22 + kCharWidth * lines.dotted.size() + 24;
     svg += MarkAt(third + 8, mark_y, open_ringed, kOpenEndRing / kTenths, kOpenEndColour, "1.5");
     svg += TextAt(third + 22, row, lines.open);
-    AppendScaleBar(svg, f, left + width - kBlockPadding - 10, top);
+    AppendScaleBar(svg, f, left + width - kBlockPadding - 10, top, lines.unit);
     svg += "</g>\n";
 }
 

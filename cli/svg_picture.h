@@ -16,11 +16,13 @@
 
 namespace g513 {
 
-// What the title block names: the file and the bounds as the user gave them, and further lines
-// of text below them.
+// What the title block names: the file and the bounds as the user gave them, the unit of the
+// drawing's lengths when the file names one ("millimeters"; empty: the drawing's units), and
+// further lines of text below them.
 struct PictureTitle {
     std::string file;
     std::string min_text, max_text;
+    std::string units;
     std::vector<std::string> extra_lines;
 };
 

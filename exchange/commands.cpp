@@ -15,12 +15,18 @@ namespace {
 
 using namespace entity_rules;
 
-// Joins the numbers of one command line behind its key, one blank apart.
+// Joins the numbers of one command line behind its key, one blank apart, each in the form
+// `text` gives it.
+template <typename... Reals>
+std::string CommandIn(std::string (*text)(double), std::string_view key, Reals... values) {
+    std::string line(key);
+    ((line += ' ', line += text(values)), ...);
+    return line;
+}
+
 template <typename... Reals>
 std::string Command(std::string_view key, Reals... values) {
-    std::string line(key);
-    ((line += ' ', line += RealToText(values)), ...);
-    return line;
+    return CommandIn(RealToText, key, values...);
 }
 
 // A text goes to the end of its command line, so it must not carry line breaks (they would
@@ -88,12 +94,13 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 
 void TJGdata::S_Circle(double x, double y, double r) {
     if (CircleDropped(r)) return;
-    SendMem(Command("ci", x, y, r));
+    SendMem(CommandIn(FullPrecision ? RealToShortestText : RealToText, "ci", x, y, r));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
     if (ArcDropped(r, h)) return;
-    SendMem(Command("ci", x, y, r, sa, ea, h, ka));
+    SendMem(
+        CommandIn(FullPrecision ? RealToShortestText : RealToText, "ci", x, y, r, sa, ea, h, ka));
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, std::string_view m) {

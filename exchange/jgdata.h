@@ -10,6 +10,7 @@
 // entities back).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,11 @@ class TJGdata {
     std::vector<TEntSldD> EntSldO;
     std::vector<TEntSldD> EntSldG;
 
+    // Writes the numbers of line, circle and arc commands in full (RealToShortestText, which
+    // reads back to the bit) rather than in the host's 15 digits: for exchange files that carry
+    // a drawing's exact geometry to another run of the gap filling rather than to the host.
+    bool FullPrecision = false;
+
     // ---- Command buffer (t_MemN = size()) and polyline buffer (t_PLineN = size()).
     CommandBuffer t_Mem;
     std::vector<TPLine> t_PLine;
@@ -174,7 +180,7 @@ class TJGdata {
     void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
     void S_Line(double x1, double y1, double x2, double y2);
     // The longest line S_Line appends: four numbers and three blanks.
-    static constexpr size_t kLineCommandMax = 4 * kRealTextMax + 3;
+    static constexpr size_t kLineCommandMax = 4 * std::max(kRealTextMax, kShortestRealTextMax) + 3;
     // Writes the response over `fn` without ever leaving it partly written. On failure no file
     // of that name is left (the host would take a stale one for the answer); the result is
     // false and `error` (when given) says why.

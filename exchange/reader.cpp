@@ -4,14 +4,13 @@
 // tables.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "exchange/jgdata.h"
 #include "geometry/plane.h"
+#include "platform/byte_scan.h"
 #include "platform/text_codec.h"
 #include "text/conversions.h"
 
@@ -79,22 +78,15 @@ int SplitCopying(std::string_view line, std::string& scratch,
 // character, quote or '=' at or after p, or `end`. Looks at eight bytes at a time, since the
 // tokens of an exchange file are mostly numbers of many digits.
 const char* EndOfKeptRun(const char* p, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    for (; end - p >= 8; p += 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        // A byte's high bit is set where it is below 0x21, a quote or an '='; false alarms can
-        // only follow a true one, so the lowest marked byte is the run's end.
-        const uint64_t below = (v - 0x21 * kOnes) & ~v;
-        const uint64_t quote = ((v ^ '"' * kOnes) - kOnes) & ~(v ^ '"' * kOnes);
-        const uint64_t equals = ((v ^ '=' * kOnes) - kOnes) & ~(v ^ '=' * kOnes);
-        const uint64_t stop = (below | quote | equals) & kHighBits;
-        if (stop != 0) return p + std::countr_zero(stop) / 8;
-    }
-    while (p < end && kByteClass[static_cast<unsigned char>(*p)] == kKeep) ++p;
-    return p;
+    using platform::BytesEqual;
+    return platform::FirstByte(
+        p, end,
+        // Below 0x21 (a false alarm only after a true one), a quote or an '='.
+        [](uint64_t v) {
+            return ((v - 0x21 * platform::kEachByte) & ~v) | BytesEqual(v, '"') |
+                   BytesEqual(v, '=');
+        },
+        [](char c) { return kByteClass[static_cast<unsigned char>(c)] != kKeep; });
 }
 
 }  // namespace

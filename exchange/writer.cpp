@@ -220,7 +220,7 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
     char* end = line;
     for (const double value : {x1, y1, x2, y2}) {
         if (end != line) *end++ = ' ';
-        end = WriteRealText(end, value);
+        end = FullPrecision ? WriteShortestRealText(end, value) : WriteRealText(end, value);
     }
     SendMem(std::string_view(line, static_cast<size_t>(end - line)));
 }

@@ -36,12 +36,19 @@ float Above(double v) {
 
 }  // namespace
 
-void BoxIndex::Add(const Box& box, uint64_t key, std::vector<Item>& items,
-                   std::vector<WideItem>& wide) {
+std::optional<BoxIndex::Item> BoxIndex::Keep(const Box& box, uint64_t key) {
     // Within this range a value rounds to a finite float, and the step outward stays finite.
     constexpr double kMost = std::numeric_limits<float>::max();
-    if (std::all_of(box.begin(), box.end(), [](double v) { return std::fabs(v) <= kMost; })) {
-        items.push_back({{Below(box[0]), Below(box[1]), Above(box[2]), Above(box[3])}, key});
+    if (!std::all_of(box.begin(), box.end(), [](double v) { return std::fabs(v) <= kMost; })) {
+        return std::nullopt;
+    }
+    return Item{{Below(box[0]), Below(box[1]), Above(box[2]), Above(box[3])}, key};
+}
+
+void BoxIndex::Add(const Box& box, uint64_t key, std::vector<Item>& items,
+                   std::vector<WideItem>& wide) {
+    if (const std::optional<Item> kept = Keep(box, key)) {
+        items.push_back(*kept);
     } else {
         wide.push_back({box, key});
     }

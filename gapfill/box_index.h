@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ class BoxIndex {
         Box box;
         uint64_t key;
     };
+
+    // The box as the grid keeps it; none when single precision cannot hold it.
+    static std::optional<Item> Keep(const Box& box, uint64_t key);
 
     // Adds the box to `items`, or to `wide` when single precision cannot hold it.
     static void Add(const Box& box, uint64_t key, std::vector<Item>& items,

@@ -136,6 +136,17 @@ class TouchRule {
         return JG_.EntLine.size() + JG_.EntCirc.size() + JG_.EntArc.size() + segments_.size();
     }
 
+    // Element i of ElementCount, in the order line, circle, arc, segment.
+    uint64_t ElementAt(size_t i) const {
+        for (const auto& [kind, count] : {std::pair{ElementKind::line, JG_.EntLine.size()},
+                                          std::pair{ElementKind::circle, JG_.EntCirc.size()},
+                                          std::pair{ElementKind::arc, JG_.EntArc.size()}}) {
+            if (i < count) return ElementKey(kind, i);
+            i -= count;
+        }
+        return ElementKey(ElementKind::segment, i);
+    }
+
     // Every element, in the order line, circle, arc, segment.
     template <class Visit>
     void ForEachElement(Visit&& visit) const {
@@ -143,6 +154,28 @@ class TouchRule {
         for (size_t i = 0; i < JG_.EntCirc.size(); ++i) visit(ElementKey(ElementKind::circle, i));
         for (size_t i = 0; i < JG_.EntArc.size(); ++i) visit(ElementKey(ElementKind::arc, i));
         for (size_t i = 0; i < segments_.size(); ++i) visit(ElementKey(ElementKind::segment, i));
+    }
+
+    // The element listed after `element` in its own table, if there is one.
+    std::optional<uint64_t> NextElement(uint64_t element) const {
+        const size_t next = IndexOf(element) + 1;
+        size_t count = 0;
+        switch (KindOf(element)) {
+            case ElementKind::line:
+                count = JG_.EntLine.size();
+                break;
+            case ElementKind::circle:
+                count = JG_.EntCirc.size();
+                break;
+            case ElementKind::arc:
+                count = JG_.EntArc.size();
+                break;
+            case ElementKind::segment:
+                count = segments_.size();
+                break;
+        }
+        if (next >= count) return std::nullopt;
+        return ElementKey(KindOf(element), next);
     }
 
     // The one rule: the element passes within the reach of the end, and is not its own.
@@ -344,33 +377,55 @@ std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& 
     return result;
 }
 
+// Elements a worker takes at a time while the indexes are built.
+constexpr size_t kElementsPerChunk = 4096;
+
+// Calls work(i) for every i in [0, n), on every hardware thread.
+template <class Work>
+void ForEachInParallel(size_t n, Work&& work) {
+    ParallelChunks(WorkerCount(n, kElementsPerChunk), n, kElementsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       for (size_t i = begin; i < end; ++i) work(i);
+                   });
+}
+
+// Sorts `v` in as many pieces as there are workers, side by side, and merges them.
+template <class T>
+void SortInParallel(std::vector<T>& v) {
+    const size_t pieces = static_cast<size_t>(WorkerCount(v.size(), kElementsPerChunk));
+    auto bound = [&](size_t k) {
+        return v.begin() + static_cast<ptrdiff_t>(v.size() * k / pieces);
+    };
+    ParallelChunks(static_cast<int>(pieces), pieces, 1,
+                   [&](int, size_t k, size_t) { std::sort(bound(k), bound(k + 1)); });
+    for (size_t width = 1; width < pieces; width *= 2) {
+        for (size_t k = 0; k + width < pieces; k += 2 * width) {
+            std::inplace_merge(bound(k), bound(k + width), bound(std::min(k + 2 * width, pieces)));
+        }
+    }
+}
+
 // The elements the grid handed back, each shape once: the copies of one element together, the
 // first standing for them all and the second, where there is one, for the first itself. They are
 // sorted by a hash of their shape, and where hashes agree, by the shape itself.
 RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
     using Shape = std::array<uint64_t, 8>;
-    auto hash = [](const Shape& shape) {
+    std::vector<std::pair<uint64_t, uint64_t>> hashed(keys.size());  // hash, key
+    ForEachInParallel(keys.size(), [&](size_t i) {
         uint64_t h = 0;
-        for (const uint64_t v : shape) h = HashMix(h, v);
-        return h;
-    };
-    std::vector<std::pair<uint64_t, uint64_t>> hashed;  // hash, key
-    hashed.reserve(keys.size());
-    for (const uint64_t key : keys) hashed.emplace_back(hash(rule.Identity(key)), key);
+        for (const uint64_t v : rule.Identity(keys[i])) h = HashMix(h, v);
+        hashed[i] = {h, keys[i]};
+    });
     std::vector<uint64_t>().swap(keys);
-    std::sort(hashed.begin(), hashed.end());
-    std::vector<RingBoxTree::Item> items;
-    items.reserve(hashed.size());
-    auto add = [&](uint64_t key, uint64_t other) {
-        std::array<double, 4> box{};
-        rule.Box(key, box);
-        items.push_back(RingBoxTree::MakeItem(box, rule.RingOf(key), key, other));
-    };
+    SortInParallel(hashed);
+    // The chosen elements and their others, written over the ones already read.
+    size_t chosen = 0;
+    auto choose = [&](uint64_t key, uint64_t other) { hashed[chosen++] = {key, other}; };
     for (size_t i = 0; i < hashed.size();) {
         size_t end = i + 1;
         while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
         if (end == i + 1) {
-            add(hashed[i].second, hashed[i].second);
+            choose(hashed[i].second, hashed[i].second);
             ++i;
             continue;
         }
@@ -381,7 +436,7 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
             copies = rule.Identity(hashed[k].second) == first;
         }
         if (copies) {
-            add(hashed[i].second, hashed[i + 1].second);
+            choose(hashed[i].second, hashed[i + 1].second);
             i = end;
             continue;
         }
@@ -393,22 +448,53 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
         for (size_t k = 0; k < run.size();) {
             size_t same = k + 1;
             while (same < run.size() && run[same].first == run[k].first) ++same;
-            add(run[k].second, same > k + 1 ? run[k + 1].second : run[k].second);
+            choose(run[k].second, same > k + 1 ? run[k + 1].second : run[k].second);
             k = same;
         }
         i = end;
     }
+    std::vector<RingBoxTree::Item> items(chosen);
+    ForEachInParallel(chosen, [&](size_t i) {
+        const auto [key, other] = hashed[i];
+        std::array<double, 4> box{};
+        rule.Box(key, box);
+        items[i] = RingBoxTree::MakeItem(box, rule.RingOf(key), key, other);
+    });
+    std::vector<std::pair<uint64_t, uint64_t>>().swap(hashed);
     return RingBoxTree(std::move(items));
 }
 
+// The grid of every element's box, the boxes worked out side by side.
 BoxIndex IndexBoxes(const TouchRule& rule) {
+    // Marks in place of a key: an element without a box, and one beyond single precision.
+    constexpr uint64_t kNoBox = ~uint64_t{0}, kWide = kNoBox - 1;
     std::vector<BoxIndex::Item> items;
-    std::vector<BoxIndex::WideItem> wide;
     platform::ReserveInHugePages(items, rule.ElementCount());
-    rule.ForEachElement([&](uint64_t key) {
+    items.resize(rule.ElementCount());
+    ForEachInParallel(items.size(), [&](size_t i) {
+        const uint64_t key = rule.ElementAt(i);
         BoxIndex::Box box;
-        if (rule.Box(key, box)) BoxIndex::Add(box, key, items, wide);
+        if (!rule.Box(key, box)) {
+            items[i].key = kNoBox;
+        } else if (const std::optional<BoxIndex::Item> kept = BoxIndex::Keep(box, key)) {
+            items[i] = *kept;
+        } else {
+            items[i].key = kWide;
+        }
     });
+    std::vector<BoxIndex::WideItem> wide;
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].key == kWide) {
+            const uint64_t key = rule.ElementAt(i);
+            BoxIndex::Box box;
+            rule.Box(key, box);
+            wide.push_back({box, key});
+        } else if (items[i].key != kNoBox) {
+            items[kept++] = items[i];
+        }
+    }
+    items.resize(kept);
     return BoxIndex(std::move(items), std::move(wide));
 }
 
@@ -424,14 +510,14 @@ class RecentEnds {
         for (size_t k = 0; k < count_; ++k) {
             const Answer& a = answers_[k];
             if (SameBits(a.x, p.where.x) && SameBits(a.y, p.where.y) &&
-                a.own == rule.Identity(p.own)) {
+                rule.Identity(a.own) == rule.Identity(p.own)) {
                 return a.open;
             }
         }
         return std::nullopt;
     }
-    void Add(const TouchRule& rule, const EndPoint& p, bool open) {
-        answers_[next_] = {p.where.x, p.where.y, rule.Identity(p.own), open};
+    void Add(const EndPoint& p, bool open) {
+        answers_[next_] = {p.where.x, p.where.y, p.own, open};
         next_ = (next_ + 1) % kKept;
         count_ = std::min(count_ + 1, kKept);
     }
@@ -443,12 +529,58 @@ class RecentEnds {
     }
     struct Answer {
         double x, y;
-        std::array<uint64_t, 8> own;
+        uint64_t own;
         bool open;
     };
     std::array<Answer, kKept> answers_{};
     size_t count_ = 0, next_ = 0;
 };
+
+// The elements that touched the last few ends a worker asked about. The ends come cell by cell,
+// and most of them are touched by an element that touched an end just before, or by the one
+// listed after it: a star's hub by any of its spokes, a polyline's corner by the next line, the
+// ends along a row by the new segments in the order of the ends they start from. Testing those
+// first spares most walks of the indexes; the rule decides each test, and an end they do not
+// touch is looked up whole.
+class RecentTouches {
+  public:
+    bool AnyTouches(const TouchRule& rule, const EndPoint& p) {
+        for (size_t k = 0; k < count_; ++k) {
+            if (rule.Touches(keys_[k], p)) return true;
+        }
+        if (count_ == 0) return false;
+        const std::optional<uint64_t> next = rule.NextElement(keys_[0]);
+        if (!next || !rule.Touches(*next, p)) return false;
+        Add(*next);
+        return true;
+    }
+    void Add(uint64_t key) {
+        if (count_ > 0 && keys_[0] == key) return;
+        keys_[1] = keys_[0];
+        keys_[0] = key;
+        count_ = std::min(count_ + 1, keys_.size());
+    }
+
+  private:
+    std::array<uint64_t, 2> keys_{};
+    size_t count_ = 0;
+};
+
+// Whether an element of the grid or of the tree touches the end; the one that does goes to
+// `touches`.
+bool Touched(const TouchRule& rule, const BoxIndex& boxes, const RingBoxTree& rest,
+             const EndPoint& p, RecentTouches& touches) {
+    auto touching = [&](uint64_t key) {
+        if (!rule.Touches(key, p)) return false;
+        touches.Add(key);
+        return true;
+    };
+    const double x = p.where.x, y = p.where.y;
+    return boxes.AnyHolding(x, y, touching) ||
+           rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
+               return touching(key == p.own ? other : key);
+           });
+}
 
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
@@ -469,27 +601,24 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
         return std::array<double, 2>{p.where.x, p.where.y};
     });
     std::vector<uint8_t> open(ends, 0);
-    ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
-                   [&](int, size_t begin, size_t end) {
-                       RecentEnds recent;
-                       for (size_t i = begin; i < end; ++i) {
-                           if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
-                           const EndPoint p = rule.EndAt(order[i]);
-                           if (!Finite({p.where.x, p.where.y})) continue;
-                           const double x = p.where.x, y = p.where.y;
-                           if (const std::optional<bool> known = recent.Find(rule, p)) {
-                               open[order[i]] = *known;
-                               continue;
-                           }
-                           open[order[i]] = !boxes.AnyHolding(x, y, [&](uint64_t key) {
-                               return rule.Touches(key, p);
-                           }) && !rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
-                               return rule.Touches(key == p.own ? other : key, p);
-                           });
-                           recent.Add(rule, p, open[order[i]]);
-                       }
-                       Advance(progress, end - begin);
-                   });
+    ParallelChunks(
+        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
+            RecentEnds recent;
+            RecentTouches touches;
+            for (size_t i = begin; i < end; ++i) {
+                if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
+                const EndPoint p = rule.EndAt(order[i]);
+                if (!Finite({p.where.x, p.where.y})) continue;
+                if (const std::optional<bool> known = recent.Find(rule, p)) {
+                    open[order[i]] = *known;
+                    continue;
+                }
+                open[order[i]] =
+                    !touches.AnyTouches(rule, p) && !Touched(rule, boxes, rest, p, touches);
+                recent.Add(p, open[order[i]]);
+            }
+            Advance(progress, end - begin);
+        });
     return open;
 }
 

@@ -6,6 +6,13 @@
 // star from the hub's cell; the ring does the first, the tree's nodes, each over a narrow range
 // of boxes, the second.
 //
+// The tree is complete and kept in heap order: node 1 is the root, the children of node i are
+// 2i and 2i + 1, and every leaf lies at the same depth, over at most kLeafSize items. Each node
+// splits its items at their median along the widest spread of the box corners, so that its
+// shape follows from the number of items alone, and the subtrees below the first few levels are
+// built side by side on every hardware thread. The splits only group the items; the bounds that
+// a walk trusts are computed afterwards from the items themselves.
+//
 // Why an element that comes within reach is never skipped. Each item's box and ring hold every
 // point that its element could touch (the caller widens them by the reach and the rounding). A
 // node's box holds its items' boxes, its centre box their centres, its inner radius is the
@@ -21,10 +28,10 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "gapfill/kd_tree.h"
 #include "geometry/tolerances.h"
 
 namespace g513 {
@@ -40,57 +47,51 @@ class RingBoxTree {
   public:
     using Box = std::array<double, 4>;  // lo x, lo y, hi x, hi y
 
-  private:
-    struct Extra {
+    // An element: its box and ring, its key, and another element of the very same shape as the
+    // key, or the key itself when there is none: the copies of one element stand for each
+    // other, except to themselves.
+    struct Item {
+        Box box;
         Ring ring;
-        // Another element of the very same shape as the key, or the key itself when there is
-        // none: the copies of one element stand for each other, except to themselves.
+        uint64_t key;
         uint64_t other;
     };
-    using Tree = KdTree<4, Extra>;
-
-  public:
-    // An element: its box (lo x, lo y, hi x, hi y), its key, its ring and the other key.
-    using Item = Tree::Item;
     static Item MakeItem(const Box& box, const Ring& ring, uint64_t key, uint64_t other) {
-        return {box, key, {ring, other}};
+        return {box, ring, key, other};
     }
 
+    // The items' boxes must be finite.
     explicit RingBoxTree(std::vector<Item> items);
 
-    bool empty() const { return tree_.empty(); }
+    bool empty() const { return items_.empty(); }
 
     // Calls found(key, other) for the items whose box and ring both hold (x, y), until it
     // returns true; the result is whether it did. Safe to call from many threads at once.
     template <class Found>
     bool AnyNear(double x, double y, Found&& found) const {
-        if (tree_.empty()) return false;
-        const auto& nodes = tree_.nodes();
-        const auto& items = tree_.items();
+        if (items_.empty()) return false;
         // Depth-first: never more pending nodes than levels plus one.
-        constexpr int kCapacity = 130;
-        static_assert(kCapacity >= Tree::kMostLevels + 2);
-        int32_t pending[kCapacity];
+        uint32_t pending[kMostLevels + 2];
         int n = 0;
-        pending[n++] = 0;
+        pending[n++] = 1;
         while (n > 0) {
-            const int32_t id = pending[--n];
-            const Tree::Node& node = nodes[id];
-            if (node.lo[0] > x || node.lo[1] > y || node.hi[2] < x || node.hi[3] < y) continue;
-            if (Outside(rings_[id], x, y)) continue;
-            if (!node.IsLeaf()) {
+            const uint32_t id = pending[--n];
+            const Node& node = nodes_[id];
+            if (!Holds(node.box, x, y) || Outside(node.ring, x, y)) continue;
+            if (id < leaves_) {
                 // The smaller child first: an end is most often touched by something small
                 // beside it, a new segment or the end of another line.
-                assert(n + 2 <= kCapacity);
-                const bool left_first = Area(nodes[node.left]) <= Area(nodes[node.right]);
-                pending[n++] = left_first ? node.right : node.left;
-                pending[n++] = left_first ? node.left : node.right;
+                assert(n + 2 <= kMostLevels + 2);
+                const uint32_t left = 2 * id, right = left + 1;
+                const bool left_first = Area(nodes_[left].box) <= Area(nodes_[right].box);
+                pending[n++] = left_first ? right : left;
+                pending[n++] = left_first ? left : right;
                 continue;
             }
-            for (int32_t i = node.begin; i < node.end; ++i) {
-                const Tree::Item& it = items[i];
-                if (it.p[0] <= x && it.p[1] <= y && it.p[2] >= x && it.p[3] >= y &&
-                    !Outside(it.extra.ring, x, y) && found(it.key, it.extra.other)) {
+            const size_t leaf = id - leaves_;
+            for (uint32_t i = leaf_start_[leaf]; i < leaf_start_[leaf + 1]; ++i) {
+                const Item& it = items_[i];
+                if (Holds(it.box, x, y) && !Outside(it.ring, x, y) && found(it.key, it.other)) {
                     return true;
                 }
             }
@@ -99,15 +100,25 @@ class RingBoxTree {
     }
 
   private:
+    static constexpr size_t kLeafSize = 16;
+    // Levels below the root: the leaves of 2^32 items of kLeafSize lie 29 deep.
+    static constexpr int kMostLevels = 32;
+
     // A node's rings: the box of their centres and the least inner and greatest outer radius.
     struct NodeRing {
         double lo_x, lo_y, hi_x, hi_y;
         double inner, outer;
     };
+    struct Node {
+        Box box;  // around its items' boxes
+        NodeRing ring;
+    };
 
-    static double Area(const Tree::Node& node) {
-        return (node.hi[2] - node.lo[0]) * (node.hi[3] - node.lo[1]);
+    static bool Holds(const Box& b, double x, double y) {
+        return b[0] <= x && b[1] <= y && b[2] >= x && b[3] >= y;
     }
+
+    static double Area(const Box& b) { return (b[2] - b[0]) * (b[3] - b[1]); }
 
     static bool Outside(const Ring& r, double x, double y) {
         const double d = Norm(x - r.cx, y - r.cy);
@@ -134,8 +145,18 @@ class RingBoxTree {
         return larger * std::sqrt(a * a + b * b);
     }
 
-    Tree tree_;
-    std::vector<NodeRing> rings_;  // by node
+    struct Splits;
+    void Build(const std::vector<Item>& items, Splits& splits, uint32_t id, size_t begin,
+               size_t end);
+    // The bounds of a node from its items, or from its children's.
+    void BoundLeaf(uint32_t id, size_t begin, size_t end);
+    void BoundFromChildren(uint32_t id);
+    static void Merge(Node& node, const Box& box, const NodeRing& ring);
+
+    std::vector<Item> items_;  // leaf by leaf
+    std::vector<Node> nodes_;  // by id; nodes_[0] unused
+    uint32_t leaves_ = 1;      // a power of two: the ids of the leaves are leaves_ .. 2 leaves_ - 1
+    std::vector<uint32_t> leaf_start_;  // by leaf, where its items begin; one more
 };
 
 }  // namespace g513

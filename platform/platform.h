@@ -139,6 +139,11 @@ void AppendAnsiAsUtf8(std::string_view bytes, std::string& out);
 // True when the ANSI code page is UTF-8 itself (code page 65001).
 bool AnsiIsUtf8();
 
+// Decodes the bytes of a numbered Windows code page (1252, 932, 936, 949, 950, 437, ...) into
+// UTF-8, as AnsiToUtf8 does the ANSI code page's: for texts of files that name their own code
+// page. Where the system lacks the code page, ASCII is kept and every other byte is U+FFFD.
+std::string CodePageToUtf8(std::string_view bytes, int code_page);
+
 // The size of a huge page where the system has them.
 inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/line_runs.h"
@@ -227,6 +228,34 @@ std::string Utf8ToAnsi(std::string_view text) {
 
 bool AnsiIsUtf8() {
     return false;
+}
+
+std::string CodePageToUtf8(std::string_view bytes, int code_page) {
+    // Few files name more than one code page: the converter of the last one is kept.
+    thread_local int open_page = -1;
+    thread_local std::unique_ptr<Converter> decoder;
+    if (code_page != open_page) {
+        decoder = std::make_unique<Converter>("UTF-8", ("CP" + std::to_string(code_page)).c_str());
+        open_page = code_page;
+    }
+    std::string out;
+    const auto replaceByte = [&out](std::string_view) -> std::size_t {
+        out += utf8::kReplacement;
+        return 1;
+    };
+    ForEachLineRun(
+        bytes, [&out](std::string_view ascii) { out += ascii; },
+        [&](std::string_view run) {
+            if (decoder->usable()) return decoder->Run(run, out, replaceByte);
+            for (const char c : run) {
+                if (static_cast<unsigned char>(c) < 0x80) {
+                    out += c;
+                } else {
+                    out += utf8::kReplacement;
+                }
+            }
+        });
+    return out;
 }
 
 void PreferHugePages(void* block, std::size_t bytes) {

@@ -244,14 +244,14 @@ namespace {
 
 // Decodes one character at a time when a piece holds invalid bytes: a character of
 // one byte, else of two (a double-byte code page's lead and trail), else U+FFFD for the byte.
-void DecodeCharacterWise(std::string_view piece, std::wstring& wide) {
+void DecodeCharacterWise(std::string_view piece, std::wstring& wide, UINT code_page) {
     std::size_t pos = 0;
     while (pos < piece.size()) {
         wchar_t units[2];
         int length = 0;
         std::size_t used = 0;
         for (std::size_t take = 1; take <= 2 && pos + take <= piece.size() && length == 0; ++take) {
-            length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data() + pos,
+            length = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, piece.data() + pos,
                                          static_cast<int>(take), units, 2);
             used = take;
         }
@@ -265,17 +265,17 @@ void DecodeCharacterWise(std::string_view piece, std::wstring& wide) {
     }
 }
 
-std::wstring DecodeAnsi(std::string_view piece) {
+std::wstring DecodeAnsi(std::string_view piece, UINT code_page = CP_ACP) {
     std::wstring wide;
     const int inLength = static_cast<int>(piece.size());
     const int length =
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data(), inLength, nullptr, 0);
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, piece.data(), inLength, nullptr, 0);
     if (length > 0) {
         wide.resize(static_cast<std::size_t>(length));
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, piece.data(), inLength, wide.data(),
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, piece.data(), inLength, wide.data(),
                             length);
     } else {
-        DecodeCharacterWise(piece, wide);
+        DecodeCharacterWise(piece, wide, code_page);
     }
     return wide;
 }
@@ -313,6 +313,18 @@ std::string AnsiToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     AppendAnsiAsUtf8(bytes, out);
+    return out;
+}
+
+std::string CodePageToUtf8(std::string_view bytes, int code_page) {
+    std::string out;
+    ForEachLineRun(
+        bytes, [&out](std::string_view ascii) { out += ascii; },
+        [&out, code_page](std::string_view run) {
+            InPieces(run, [&out, code_page](std::string_view piece) {
+                out += Narrow(DecodeAnsi(piece, static_cast<UINT>(code_page)), CP_UTF8);
+            });
+        });
     return out;
 }
 

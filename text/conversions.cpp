@@ -384,6 +384,15 @@ char* WriteRealText(char* out, double value) {
     });
 }
 
+std::string RealToShortestText(double value) {
+    char buffer[kShortestRealTextMax];
+    return std::string(buffer, WriteShortestRealText(buffer, value));
+}
+
+char* WriteShortestRealText(char* out, double value) {
+    return std::to_chars(out, out + kShortestRealTextMax, value).ptr;
+}
+
 std::string RealToTextByDigits(double value) {
     return GeneralText(value, 15);
 }

@@ -37,6 +37,19 @@ inline constexpr std::size_t kRealTextMax = 22;
 // For writers of many numbers: it builds no string.
 char* WriteRealText(char* out, double value);
 
+// The shortest text that reads back as the same double (std::to_chars), up to 17 significant
+// digits, "1e+21" where the exponent form is shorter: the exact form of a number, for files that
+// carry computed geometry on to another run rather than to the host. TextToReal reads it back to
+// the bit; infinities and NaN give "inf" and "nan", which it does not read.
+std::string RealToShortestText(double value);
+
+// The longest text RealToShortestText gives, "-2.2250738585072014e-308".
+inline constexpr std::size_t kShortestRealTextMax = 24;
+
+// RealToShortestText written at `out`, which has room for kShortestRealTextMax characters;
+// returns the end.
+char* WriteShortestRealText(char* out, double value);
+
 // RealToText by its plain route alone: the correctly rounded digits of std::to_chars, rounded
 // half away from zero (on the exact expansion where they end in a "50"). RealToText itself
 // rounds the magnitudes of drawings by integer arithmetic on the exact value, quicker; the two

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The Windows build tested like the Linux one, under wine: the cross-built test programs run,
 # and gapfill.exe and the Linux gapfill fill the same drawings (every corpus file at several
-# bounds, and generated drawings full of circles and flattened, tilted arcs), which must give
-# the same response and picture, byte for byte, and the same exit code; the example commands
-# give the answers expected of them.
+# bounds, generated drawings full of circles and flattened, tilted arcs, and every DXF fixture),
+# which must give the same response and picture, byte for byte, and the same exit code; the
+# example commands give the answers expected of them.
 #
 # Usage: tests/cli/wine_suite.sh WINDOWS_BUILD LINUX_BUILD OUTPUT_FOLDER TEST_PROGRAM...
 set -euo pipefail
@@ -73,7 +73,7 @@ compare() {
     local drawing=$1 min=$2 max=$3 name=$4
     local status_linux=0 status_windows=0
     "$linux/cli/gapfill" --quiet --min "$min" --max "$max" --svg "$work/$name.linux.svg" \
-        --output "$work/$name.linux.txt" "$drawing" || status_linux=$?
+        --output "$work/$name.linux.txt" "$drawing" 2>"$work/$name.linux.err" || status_linux=$?
     run_windows "$drawing" "$min" "$max" "$name" || status_windows=$?
     if [ "$status_windows" != "$status_linux" ] && ! is_gapfill_status "$status_windows"; then
         # A code gapfill never returns came from wine itself (seen once under heavy load): say
@@ -119,6 +119,17 @@ done
 "$linux/bench/make_drawing" 9 6000 1000 1500 "$work/generated-large.txt"
 compare "$work/generated-large.txt" 0.000001 1 generated-large
 echo "wine_suite: generated drawings: $((compared - before)) runs identical"
+
+# The DXF drawings: the same output file (the input with the added lines) and picture, and the
+# same exit code for those refused.
+before=$compared
+for drawing in "$here/../fixtures/dxf"/*.dxf "$here/../fixtures/dxf/librecad"/*.dxf; do
+    for pair in "0.000001 1" "0.1 5"; do
+        read -r min max <<<"$pair"
+        compare "$drawing" "$min" "$max" "dxf-$(basename "$drawing" .dxf)-$min-$max"
+    done
+done
+echo "wine_suite: DXF drawings: $((compared - before)) runs identical"
 # The example commands, built by mingw-w64 against the installed Windows package, answer as
 # their Linux builds must (the README's command, centre_marks, is built on Linux alone).
 # $1 the command, beside the drawing $2 in the folder $3, as the host runs it.

@@ -298,6 +298,31 @@ TEST(WriterLines, LineOfNoLengthIsNotSent) {
                                "0.333333333333333 1E15 1.23456789012346E15 0"}));
 }
 
+TEST(WriterLines, FullPrecisionWritesLinesCirclesAndArcsToReadBackToTheBit) {
+    TJGdata jg = ReadyToWrite();
+    jg.FullPrecision = true;
+    const double third = 1.0 / 3, sum = 0.1 + 0.2, huge = -1.7976931348623157e308;
+    jg.S_Line(third, sum, huge, 2.5);
+    jg.S_Circle(sum, third, 1.0000000000000002);
+    jg.S_Arc(1, 2, 3, third, 360.00000000000006, 0.5, -sum);
+    jg.S_Solid2(third, 0, 1, 1);  // other commands keep the host's 15 digits
+    const Lines written = Take(jg);
+    EXPECT_EQ(written,
+              (Lines{"0.3333333333333333 0.30000000000000004 -1.7976931348623157e+308 2.5",
+                     "ci 0.30000000000000004 0.3333333333333333 1.0000000000000002",
+                     "ci 1 2 3 0.3333333333333333 360.00000000000006 0.5 -0.30000000000000004",
+                     "sl 0.333333333333333 0 1 1"}));
+    TJGdata read;
+    for (const std::string& line : written) read.ParseLine(line);
+    ASSERT_EQ(read.EntLineN(), 1);
+    EXPECT_EQ(read.EntLine[0].y1, sum);
+    EXPECT_EQ(read.EntLine[0].x2, huge);
+    ASSERT_EQ(read.EntCircN(), 1);
+    EXPECT_EQ(read.EntCirc[0].cr, 1.0000000000000002);
+    ASSERT_EQ(read.EntArcN(), 1);
+    EXPECT_EQ(read.EntArc[0].ea, 360.00000000000006);
+}
+
 TEST(WriterLines, CommentAreaAndRawLines) {
     TJGdata jg = ReadyToWrite({"hn 1 2.5 -3 1E-6"});
     jg.S_Comment("外壁");

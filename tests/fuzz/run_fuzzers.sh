@@ -10,11 +10,11 @@ seconds=$2
 shift 2
 source_dir="$(cd "$(dirname "$0")" && pwd)"
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(conversions reader pass)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(conversions reader pass dxf)
 
 # Largest input per harness: a few lines for the numbers, a small drawing for the others (the
 # reference search is quadratic, and long inputs are the hostile-input tests' business).
-declare -A max_len=([conversions]=64 [reader]=8192 [pass]=4096)
+declare -A max_len=([conversions]=64 [reader]=8192 [pass]=4096 [dxf]=8192)
 
 failed=()
 for h in "${harnesses[@]}"; do
