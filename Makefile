@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 WINDOWS_BUILD ?= build-windows
 # The test programs that need no POSIX, cross-built and run under wine by test-windows.
-WINDOWS_TESTS := geometry_tests gapfill_tests gapfill_index_tests dxf_tests
+WINDOWS_TESTS := text_tests geometry_tests gapfill_tests gapfill_index_tests dxf_tests
 JOBS ?= 2
 
 DEMO := $(BUILD)/demo

@@ -17,6 +17,15 @@ inline constexpr std::string_view kLabelNote2 = "対して処理されます。"
 inline constexpr std::string_view kButtonOk = "ＯＫ (&Y)";
 inline constexpr std::string_view kButtonCancel = "キャンセル (&N)";
 
+// The status line while the pass hands its targets over: "[線分]処理中です（51/120)" for the
+// lines (the arcs' likewise), then "処理データ数：175".
+inline constexpr std::string_view kStatusLines = "[線分]";
+inline constexpr std::string_view kStatusArcs = "[円弧]";
+inline constexpr std::string_view kStatusWorking = "処理中です（";
+inline constexpr std::string_view kStatusOf = "/";
+inline constexpr std::string_view kStatusEnd = ")";
+inline constexpr std::string_view kStatusHits = "処理データ数：";
+
 inline constexpr std::string_view kMsgNoMinLength = "埋める隙間の最小長さを入力して下さい";
 inline constexpr std::string_view kMsgNoMaxLength = "埋める隙間の最大長さを入力して下さい";
 inline constexpr std::string_view kMsgMaxNotAboveMin =

@@ -10,13 +10,22 @@
 #include "app/dialog_texts.h"
 #include "app/settings.h"
 #include "gapfill/bounds_check.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
+#include "text/conversions.h"
 
 namespace g513::app {
 namespace {
 
 constexpr const char* kNoMemoryToRead = "not enough memory to read it";
+
+// The pass's counts in the dialog's words.
+std::string StatusCaption(const HandOverStatus& s) {
+    if (s.stage == HandOverStatus::Stage::done) return std::string(kStatusHits) + IntToText(s.hits);
+    const std::string_view kind =
+        s.stage == HandOverStatus::Stage::lines ? kStatusLines : kStatusArcs;
+    return std::string(kind) + std::string(kStatusWorking) + IntToText(s.hits) +
+           std::string(kStatusOf) + IntToText(s.total) + std::string(kStatusEnd);
+}
 
 }  // namespace
 
@@ -101,7 +110,9 @@ void TForm1::FormClose() {
 // A response that cannot be saved is said before the dialog has gone, so that the user does not
 // take the unchanged drawing for a run that found no gap.
 void TForm1::RunPass() {
-    const StatusSink status = [this](std::string_view text) { view_.SetStatus(text); };
+    const StatusSink status = [this](const HandOverStatus& s) {
+        view_.SetStatus(StatusCaption(s));
+    };
     const PassReport report =
         RunGapFillPass(*JG, ll1, ll2, sl, ExchangeFile(), status, SearchAlgorithm::indexed);
     if (report.saved) {

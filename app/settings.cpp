@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/conversions.h"
 #include "platform/platform.h"
 #include "platform/text_codec.h"
+#include "text/conversions.h"
 
 namespace g513::app {
 namespace {

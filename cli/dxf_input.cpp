@@ -10,8 +10,8 @@
 
 #include "dxf/names.h"
 #include "dxf/writer.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

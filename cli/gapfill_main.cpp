@@ -20,8 +20,8 @@
 #include "gapfill/bounds_check.h"
 #include "gapfill/open_ends.h"
 #include "gapfill/pass.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "geometry/conversions.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "gapfill/arc_sweep.h"
-#include "geometry/conversions.h"
 #include "geometry/math_kernels.h"
 #include "geometry/plane.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -1,17 +1,18 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts under a prefix for commands built on the exchange library: the
-# static libraries platform, geometry and exchange, their public headers under include/g513/
-# (installed by each folder's own list), a CMake package G513 with the targets G513::platform,
-# G513::geometry and G513::exchange, and a pkg-config file g513.pc. Both find everything relative
-# to where they lie, so the prefix can be moved or chosen at install time.
+# static libraries platform, text, geometry and exchange, their public headers under
+# include/g513/ (installed by each folder's own list), a CMake package G513 with the targets
+# G513::platform, G513::text, G513::geometry and G513::exchange, and a pkg-config file g513.pc.
+# Both find everything relative to where they lie, so the prefix can be moved or chosen at install
+# time.
 include(CMakePackageConfigHelpers)
 
 set(G513_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/G513)
 
-foreach(part platform geometry exchange)
+foreach(part platform text geometry exchange)
     set_target_properties(g513_${part} PROPERTIES EXPORT_NAME ${part})
 endforeach()
-install(TARGETS g513_platform g513_geometry g513_exchange EXPORT G513Targets
+install(TARGETS g513_platform g513_text g513_geometry g513_exchange EXPORT G513Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT G513Targets NAMESPACE G513:: DESTINATION ${G513_PACKAGE_DIR})

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "geometry/conversions.h"
 #include "platform/byte_scan.h"
+#include "text/conversions.h"
 
 namespace g513::dxf {
 

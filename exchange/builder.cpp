@@ -6,7 +6,7 @@
 
 #include "exchange/entity_rules.h"
 #include "exchange/jgdata.h"
-#include "geometry/text.h"
+#include "text/text.h"
 
 namespace g513 {
 

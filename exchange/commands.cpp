@@ -7,7 +7,7 @@
 
 #include "exchange/entity_rules.h"
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -2,9 +2,9 @@
 // Drop and normalisation rules shared by the entity commands and the entity builder.
 #include "exchange/entity_rules.h"
 
-#include "geometry/conversions.h"
 #include "geometry/plane.h"
-#include "geometry/text.h"
+#include "text/conversions.h"
+#include "text/text.h"
 
 namespace g513::entity_rules {
 

@@ -20,8 +20,8 @@
 
 // Installed under include/g513/ for commands built on the library: headers of the package
 // include each other by relative paths (see platform/CMakeLists.txt).
-#include "../geometry/conversions.h"
 #include "../platform/platform.h"
+#include "../text/conversions.h"
 #include "command_buffer.h"
 #include "records.h"
 

@@ -9,9 +9,10 @@
 #include <new>
 
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
+#include "geometry/plane.h"
 #include "platform/byte_scan.h"
 #include "platform/text_codec.h"
+#include "text/conversions.h"
 
 namespace g513 {
 
@@ -136,10 +137,6 @@ int32_t LayerDigit(std::string_view key) {
     if (key.size() < 3) return 0;
     return std::max(HexDigitValue(key[2]), 0);
 }
-
-struct Point {
-    double x, y;
-};
 
 bool SameCorner(Point a, Point b) {
     return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;

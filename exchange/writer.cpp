@@ -6,9 +6,9 @@
 
 #include "exchange/entity_rules.h"
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
 #include "platform/text_codec.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "geometry/conversions.h"
 #include "geometry/tolerances.h"
+#include "text/conversions.h"
 
 namespace g513 {
 

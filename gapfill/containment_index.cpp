@@ -27,8 +27,8 @@ constexpr int32_t kCandidatesPerLeaf = 32;
 
 // The literal test: both ends of l on k, ends included.
 bool LiesWithin(const T2pField& k, const T2pField& l) {
-    return PointOnSegment(k.x1, k.y1, k.x2, k.y2, l.x1, l.y1) > 0 &&
-           PointOnSegment(k.x1, k.y1, k.x2, k.y2, l.x2, l.y2) > 0;
+    return WhereOnSegment({k.x1, k.y1}, {k.x2, k.y2}, {l.x1, l.y1}) != OnSegment::off &&
+           WhereOnSegment({k.x1, k.y1}, {k.x2, k.y2}, {l.x2, l.y2}) != OnSegment::off;
 }
 
 bool IsFinite(const T2pField& c) {

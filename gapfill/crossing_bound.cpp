@@ -40,7 +40,8 @@ double SharedPointDistanceBound(double x, double y, const Annulus& first, const 
     const double r_min = std::clamp(k > 0 ? std::sqrt(k) : 0.0, a1, b1);
     const double c_min = CosAt(r_min, b2, d);
     // Rounding of cos(phi), relative to the largest term, and what it does to acos near +-1.
-    const double dc = 4e-15 * (scale * scale) / (a1 * d) + 1e-15;
+    const double dc =
+        kCosineRoundingRelative * (scale * scale) / (a1 * d) + kCosineRoundingAbsolute;
     if (!(dc < 1e-4)) return 0;
     if (c_min > 1 + dc || c_max < -1 - dc) return std::numeric_limits<double>::infinity();
     const double eps = 2 * std::sqrt(dc) + kPruneSlack;

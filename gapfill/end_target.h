@@ -11,11 +11,9 @@
 #include "gapfill/gap_types.h"
 #include "geometry/crossings.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
-
-// Slack on both bounds, and the length at or below which a found gap gets no segment.
-inline constexpr double kGapSlack = 1e-12;
 
 struct EndTarget {
     bool found = false;

@@ -2,6 +2,22 @@
 // The plain types the gap filling's parts share: the bounds of a gap, a connecting segment and
 // the candidate list, the element tables a search reads, and the choice of search. Every other
 // header of the gap filling may include this one; it includes none of theirs.
+//
+// The words the gap filling's parts use:
+//   offer        a point put to a searched end as its possible target: a target line's end, an
+//                open arc's end, a crossing with a circle or a closed arc. One rule
+//                (OfferTarget, end_target.h) decides whether it becomes the end's target.
+//   window       the distances an offer may have to be taken: the shortest gap to the longest,
+//                each widened by kGapSlack (DistanceWindow, end_target.h).
+//   literal order  the order in which the literal search does things, which every faster search
+//                reproduces: the offers to one end (lines, circles, arcs, each in table order;
+//                the first of equally near offers wins), and the hand-over of the ends' targets
+//                to the candidate list (both ends of each line, then of each arc).
+//   place        where a point lies, its two coordinates: ends "at one place" share them, and
+//                a search from one of them serves all.
+//   stored and folded angles  an arc's start and end angles as its record holds them, and
+//                the same folded into [0, 360): a line's end is offered the arc's ends at the
+//                folded angles, an arc's end at the stored ones.
 #pragma once
 
 #include <cstdint>

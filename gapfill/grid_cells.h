@@ -9,11 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace g513 {
+#include "geometry/tolerances.h"
 
-// The reach of a grid search, widened by this much relative to its size, so that the rounding
-// of the cells' own arithmetic never leaves out a cell that a target can lie in.
-inline constexpr double kCellReachSlack = 1e-6;
+namespace g513 {
 
 // The cells [first, last] of an axis of n cells that [from, to] reaches; first > last when it
 // lies beside the grid or is NaN. Always inlined, as GridCellOf below: every search of a grid

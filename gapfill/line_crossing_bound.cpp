@@ -12,7 +12,7 @@ namespace g513 {
 
 namespace {
 
-constexpr double kRelativeSlack = 1e-12;
+constexpr double kRelativeSlack = kLineCrossingSlack;
 
 // Whether distances from an end at 0 to the points of [a, b] on a line, and at most `across`
 // beside it, lie wholly below `window_lo` or wholly above `limit`, with `slack` to spare.

@@ -187,19 +187,19 @@ class TouchRule {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return Finite({l.x1, l.y1, l.x2, l.y2}) &&
-                       PointSegmentDistance(x, y, l.x1, l.y1, l.x2, l.y2) <= reach_;
+                       PointSegmentDistance({x, y}, {l.x1, l.y1}, {l.x2, l.y2}) <= reach_;
             }
             case ElementKind::circle: {
                 const TEntCircle& c = JG_.EntCirc[i];
                 return Finite({c.cx, c.cy, c.cr}) &&
-                       PointCircleDistance(x, y, c.cx, c.cy, c.cr) <= reach_;
+                       PointCircleDistance({x, y}, {c.cx, c.cy}, c.cr) <= reach_;
             }
             case ElementKind::arc:
                 return ArcTouches(JG_.EntArc[i], arcs_[i], x, y);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
                 return Finite({s.x1, s.y1, s.x2, s.y2}) &&
-                       PointSegmentDistance(x, y, s.x1, s.y1, s.x2, s.y2) <= reach_;
+                       PointSegmentDistance({x, y}, {s.x1, s.y1}, {s.x2, s.y2}) <= reach_;
             }
         }
         return false;
@@ -299,7 +299,7 @@ class TouchRule {
         if (!shape.finite) return false;
         if (shape.collapsed) return Distance(x, y, a.cx, a.cy) <= reach_;
         if (FarFromCurve(a, shape, x, y)) return false;
-        return PointArcDistance(x, y, a.cx, a.cy, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
+        return PointArcDistance({x, y}, {a.cx, a.cy}, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
                reach_;
     }
 

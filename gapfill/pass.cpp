@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The gap-filling pass: header commands; the search of every end; the hand-over of the targets
-// to the candidate list in the literal order, with the progress captions and the count; the
+// to the candidate list in the literal order, with its progress and the count; the
 // containment filter; the line commands and the save.
 #include "gapfill/pass.h"
 
@@ -10,7 +10,6 @@
 
 #include "gapfill/gap_search.h"
 #include "gapfill/hand_over.h"
-#include "geometry/conversions.h"
 
 namespace g513 {
 
@@ -22,8 +21,8 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Show(const StatusSink& status, const std::string& text) {
-    if (status) status(text);
+void Show(const StatusSink& status, const HandOverStatus& counts) {
+    if (status) status(counts);
 }
 
 // Progress is shown after the 1st, 51st, 101st ... hit, not at every one.
@@ -33,10 +32,6 @@ bool IsProgressHit(int32_t hits) {
 
 // How many candidates the writing of the line commands reports at a time.
 constexpr size_t kCandidatesPerStep = 4096;
-
-std::string ProgressCaption(std::string_view kind, int32_t hits, int32_t total) {
-    return std::string(kind) + "処理中です（" + IntToText(hits) + "/" + IntToText(total) + ")";
-}
 
 void AppendHeader(TJGdata& JG) {
     JG.SendMem("bz");
@@ -75,16 +70,16 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
                 candidates.Reserve(sl.size() + found.LineEndCount());
                 line_hits = HandOverLineEnds(found, tables.lines, candidates, [&](int32_t hits) {
                     if (IsProgressHit(hits)) {
-                        Show(status, ProgressCaption("[線分]", hits, line_count));
+                        Show(status, {HandOverStatus::Stage::lines, hits, line_count});
                     }
                 });
             });
     candidates.Reserve(sl.size() + (targets.Count() - targets.LineEndCount()));
     const int32_t arc_hits = HandOverArcEnds(targets, tables.arcs, candidates, [&](int32_t hits) {
-        if (IsProgressHit(hits)) Show(status, ProgressCaption("[円弧]", hits, arc_count));
+        if (IsProgressHit(hits)) Show(status, {HandOverStatus::Stage::arcs, hits, arc_count});
     });
     report.hits = line_hits + arc_hits;
-    Show(status, "処理データ数：" + IntToText(report.hits));
+    Show(status, {HandOverStatus::Stage::done, report.hits, 0});
     report.search_ms = MillisecondsSince(search_start);
     report.candidates = static_cast<int32_t>(sl.size());
 
@@ -120,7 +115,8 @@ PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl
     try {
         report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
     } catch (const std::exception&) {
-        // Only running out of memory can get here; the exchange file is left as it was.
+        // Only a drawing too large for memory or for the pass's tables gets here; the exchange
+        // file is left as it was.
         report.saved = false;
         report.save_error = "not enough memory to fill the gaps";
         return report;

@@ -16,8 +16,18 @@
 
 namespace g513 {
 
-// Sets the status text and has it shown at once.
-using StatusSink = std::function<void(std::string_view)>;
+// How far the hand-over of the targets has come, for the owner to word and show at once: during
+// `lines` (or `arcs`), `hits` ends handed over so far of the `total` lines (or arcs); at `done`,
+// the hits of the whole pass.
+struct HandOverStatus {
+    enum class Stage { lines, arcs, done };
+    Stage stage = Stage::done;
+    int32_t hits = 0;
+    int32_t total = 0;  // 0 at done
+    bool operator==(const HandOverStatus&) const = default;
+};
+
+using StatusSink = std::function<void(const HandOverStatus&)>;
 
 struct PassReport {
     int32_t lines = 0, circles = 0, arcs = 0;
@@ -32,7 +42,10 @@ struct PassReport {
 // The pass without its save: afterwards the response is complete in JG's command buffer and
 // `written` (when given) holds the candidates that became line commands, in their order. For a
 // caller that must do more before anything reaches the disk. Its phases from indexing to
-// writing the line commands go to `progress` (when given). Throws only std::bad_alloc.
+// writing the line commands go to `progress` (when given). Throws std::bad_alloc when memory
+// runs out, and std::length_error when the drawing is too large for the pass's tables (more ends
+// than the slots of their targets hold): both mean a drawing too large to fill here, and the
+// caller says so; nothing else is thrown.
 PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written = nullptr,

@@ -23,8 +23,8 @@ namespace g513 {
 
 // Beyond these magnitudes (or below kFlattest for a flatness) the crossing routines may overflow
 // and the rings' margins would not hold; such curves and sources are not indexed.
-inline constexpr double kHuge = 1e30;
-inline constexpr double kFlattest = 1e-30;
+inline constexpr double kHuge = kIndexedMagnitude;
+inline constexpr double kFlattest = kIndexedFlattest;
 
 inline bool Moderate(double v) {
     return std::isfinite(v) && std::fabs(v) <= kHuge;

@@ -136,7 +136,8 @@ bool OnArc(double deg, double start, double sweep) {
 
 }  // namespace
 
-double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2) {
+double PointSegmentDistance(Point p, Point a, Point b) {
+    const double px = p.x, py = p.y, x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
     const double dx = x2 - x1, dy = y2 - y1;
     const double length2 = dx * dx + dy * dy;
     const double along = (px - x1) * dx + (py - y1) * dy;
@@ -146,12 +147,13 @@ double PointSegmentDistance(double px, double py, double x1, double y1, double x
     return std::fabs((px - x1) * dy - (py - y1) * dx) / std::sqrt(length2);
 }
 
-double PointCircleDistance(double px, double py, double cx, double cy, double r) {
-    return std::fabs(Distance(px, py, cx, cy) - std::fabs(r));
+double PointCircleDistance(Point p, Point centre, double r) {
+    return std::fabs(Distance(p.x, p.y, centre.x, centre.y) - std::fabs(r));
 }
 
-double PointArcDistance(double px, double py, double cx, double cy, double r, double f, double t,
-                        double start, double sweep) {
+double PointArcDistance(Point p, Point centre, double r, double f, double t, double start,
+                        double sweep) {
+    const double px = p.x, py = p.y, cx = centre.x, cy = centre.y;
     double nearest = std::numeric_limits<double>::infinity();
     auto consider = [&](double deg) {
         double x = 0, y = 0;

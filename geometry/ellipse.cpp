@@ -271,7 +271,7 @@ void PointOfScanned(const Ellipse& e, double an, double& x, double& y) {
     kernels::SinCos(an, sin_an, cos_an);
     x = e.r * cos_an;
     y = e.r * e.flatness * sin_an;
-    if (std::fabs(e.tilt) > 1e-14) RotatePoint(x, y, 0, 0, e.tilt, x, y);
+    if (std::fabs(e.tilt) > kUntiltedPlace) RotatePoint(x, y, 0, 0, e.tilt, x, y);
     x = x + e.cx;
     y = y + e.cy;
 }

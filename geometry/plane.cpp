@@ -12,7 +12,6 @@ namespace g513 {
 
 namespace {
 
-constexpr double kNullVector = 1e-14;
 constexpr double kFullTurn = 2 * PI;  // 6.28318530717958
 
 // Beyond this many degrees the folding loops would take long, and from 2^56 on they never end
@@ -103,20 +102,28 @@ bool SamePoint(double x1, double y1, double x2, double y2) {
     return SameReal(x1, x2) && SameReal(y1, y2);
 }
 
-int PointOnPolarSegment(double x0, double y0, double len, double ang, double px, double py) {
+OnSegment WhereOnPolarSegment(Point start, double len, double ang, Point p) {
     double rx = 0;
     double ry = 0;
-    RotatePoint(px, py, x0, y0, -ang, rx, ry);
-    if (!SameReal(y0, ry)) return 0;
-    if (SameReal(x0, rx)) return 1;
-    if (SameReal(x0 + len, rx)) return 2;
-    if (x0 < rx && rx < x0 + len) return 3;
-    return 0;
+    RotatePoint(p.x, p.y, start.x, start.y, -ang, rx, ry);
+    if (!SameReal(start.y, ry)) return OnSegment::off;
+    if (SameReal(start.x, rx)) return OnSegment::start;
+    if (SameReal(start.x + len, rx)) return OnSegment::end;
+    if (start.x < rx && rx < start.x + len) return OnSegment::between;
+    return OnSegment::off;
+}
+
+OnSegment WhereOnSegment(Point a, Point b, Point p) {
+    return WhereOnPolarSegment(a, Distance(a.x, a.y, b.x, b.y), VectorAngle(b.x - a.x, b.y - a.y),
+                               p);
+}
+
+int PointOnPolarSegment(double x0, double y0, double len, double ang, double px, double py) {
+    return static_cast<int>(WhereOnPolarSegment({x0, y0}, len, ang, {px, py}));
 }
 
 int PointOnSegment(double x1, double y1, double x2, double y2, double px, double py) {
-    return PointOnPolarSegment(x1, y1, Distance(x1, y1, x2, y2), VectorAngle(x2 - x1, y2 - y1), px,
-                               py);
+    return static_cast<int>(WhereOnSegment({x1, y1}, {x2, y2}, {px, py}));
 }
 
 // The discriminant r^2 - d^2 is rounded to whole steps of 1e-10 in double: an integer cast
@@ -146,29 +153,32 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
 // A flatness of 0 squeezes the shape to a segment, which no line crosses in two defined
 // points: 0 crossings, the outputs holding the line's points as for any miss. A negative
 // flatness describes the same ellipse traced the other way and is computed as written.
-int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
-                     double f, double t, double& ax, double& ay, double& bx, double& by) {
-    if (std::fabs(r) < kNoLength || f == 0) {
-        ax = x1;
-        ay = y1;
-        bx = x2;
-        by = y2;
-        return 0;
-    }
-    const double u1 = RotateX(x1 - cx, y1 - cy, 0, 0, -t);
-    const double w1 = RotateY(x1 - cx, y1 - cy, 0, 0, -t) / f;
-    const double u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -t);
-    const double w2 = RotateY(x2 - cx, y2 - cy, 0, 0, -t) / f;
+LineCrossing LineEllipseCrossing(Point p1, Point p2, Point centre, double r, double f, double t) {
+    if (std::fabs(r) < kNoLength || f == 0) return {0, p1, p2};
+    const double cx = centre.x, cy = centre.y;
+    const double u1 = RotateX(p1.x - cx, p1.y - cy, 0, 0, -t);
+    const double w1 = RotateY(p1.x - cx, p1.y - cy, 0, 0, -t) / f;
+    const double u2 = RotateX(p2.x - cx, p2.y - cy, 0, 0, -t);
+    const double w2 = RotateY(p2.x - cx, p2.y - cy, 0, 0, -t) / f;
     double au = u1;
     double aw = w1;
     double bu = u2;
     double bw = w2;
-    const int n = LineCircleCross(u1, w1, u2, w2, 0, 0, r, au, aw, bu, bw);
-    ax = cx + RotateX(au, aw * f, 0, 0, t);
-    ay = cy + RotateY(au, aw * f, 0, 0, t);
-    bx = cx + RotateX(bu, bw * f, 0, 0, t);
-    by = cy + RotateY(bu, bw * f, 0, 0, t);
-    return n;
+    LineCrossing c;
+    c.count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, au, aw, bu, bw);
+    c.a = {cx + RotateX(au, aw * f, 0, 0, t), cy + RotateY(au, aw * f, 0, 0, t)};
+    c.b = {cx + RotateX(bu, bw * f, 0, 0, t), cy + RotateY(bu, bw * f, 0, 0, t)};
+    return c;
+}
+
+int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                     double f, double t, double& ax, double& ay, double& bx, double& by) {
+    const LineCrossing c = LineEllipseCrossing({x1, y1}, {x2, y2}, {cx, cy}, r, f, t);
+    ax = c.a.x;
+    ay = c.a.y;
+    bx = c.b.x;
+    by = c.b.y;
+    return c.count;
 }
 
 }  // namespace g513

@@ -8,6 +8,11 @@
 
 namespace g513 {
 
+// A point, or a vector, of the plane; small enough to pass by value.
+struct Point {
+    double x = 0, y = 0;
+};
+
 // The program's own pi, to 15 significant digits (a little below the double nearest pi).
 inline constexpr double PI = 3.14159265358979;
 // Degrees to radians: multiply by this factor. (a * PI) / 180 differs in the last bit.
@@ -37,7 +42,17 @@ void ArcPointAt(double cx, double cy, double r, double f, double t, double phi, 
 bool SameReal(double a, double b);
 bool SamePoint(double x1, double y1, double x2, double y2);
 
-// 0 off the segment, 1 at its start, 2 at its end, 3 strictly between (tolerance 1e-10).
+// Where a point lies on a segment, within kNoLength: off it, at its start, at its end or strictly
+// between. The start is tested first: a point at both ends of a very short segment is at its start.
+enum class OnSegment { off = 0, start = 1, end = 2, between = 3 };
+
+// On the segment from `start` running `len` in the direction `ang` (radians).
+OnSegment WhereOnPolarSegment(Point start, double len, double ang, Point p);
+// On the segment from `a` to `b`.
+OnSegment WhereOnSegment(Point a, Point b, Point p);
+
+// The same as the numbers that commands written for the host know: 0 off, 1 start, 2 end,
+// 3 between.
 int PointOnPolarSegment(double x0, double y0, double len, double ang, double px, double py);
 int PointOnSegment(double x1, double y1, double x2, double y2, double px, double py);
 
@@ -45,7 +60,18 @@ int PointOnSegment(double x1, double y1, double x2, double y2, double px, double
 // or 2. Outputs are untouched when there is none.
 int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                     double& ax, double& ay, double& bx, double& by);
-// The same with a flattened circle (flatness f, tilt t in radians). A flatness of 0 gives 0.
+// Where an infinite line meets a curve: `count` points (0, 1 when touching, or 2), `a` and `b`.
+struct LineCrossing {
+    int count = 0;
+    Point a, b;
+};
+
+// Crossings of the infinite line through p1 and p2 with the flattened circle about `centre`
+// (radius r, flatness f, tilt t in radians). A radius below kNoLength, or a flatness of 0, gives
+// none; with none, a and b are defined all the same (near p1 and p2) but mean nothing.
+LineCrossing LineEllipseCrossing(Point p1, Point p2, Point centre, double r, double f, double t);
+// The same with the line's points and the results as separate numbers, as commands for the host
+// know it: returns the count, and sets (ax, ay) and (bx, by) to a and b.
 int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                      double f, double t, double& ax, double& ay, double& bx, double& by);
 

@@ -28,4 +28,40 @@ inline constexpr double kPruneSlack = 1e-9;
 // reported as a crossing.
 inline constexpr double kCrossingResolution = 1e-9;
 
+// A vector shorter than this in both coordinates has no direction: VectorAngle gives it 0.
+inline constexpr double kNullVector = 1e-14;
+
+// A tilt at or below this turns no point of the ellipse crossing search's scanned curve where it
+// reports a crossing's place, whereas its distance scan skips the turn below kNoLength already:
+// the place is an answer to the bit, the scan only finds where to look.
+inline constexpr double kUntiltedPlace = 1e-14;
+
+// The rounding of the cosine in the crossing bound of two rings: relative to its largest term,
+// and absolute, for the few operations that compute it from the rings' sizes.
+inline constexpr double kCosineRoundingRelative = 4e-15;
+inline constexpr double kCosineRoundingAbsolute = 1e-15;
+
+// Slack on both gap bounds, and the length at or below which a found gap gets no segment. An
+// absolute length, unlike kRoundingMargin's relative one, since the bounds are the user's.
+inline constexpr double kGapSlack = 1e-12;
+
+// The reach of a grid search, widened by this much relative to its size, so that the rounding of
+// the cells' own arithmetic (a division by the cell's size) never leaves out a cell that a target
+// can lie in. Far coarser than kPruneSlack: a cell too many costs little.
+inline constexpr double kCellReachSlack = 1e-6;
+
+// The relative slack of a k-d tree's bounds on the distances of the offers below a node: the
+// box's distance, computed like Distance, bounds each of its points' for any sound Distance.
+inline constexpr double kTreeBoundSlack = 1e-14;
+
+// The relative slack of the bound on the distances from an end to a line's crossings with the
+// rings of circles about one centre: covers the rounding of the crossing routines on the ring.
+inline constexpr double kLineCrossingSlack = 1e-12;
+
+// Beyond this magnitude of a coordinate or size the crossing routines may overflow and the rings'
+// margins would not hold, so such curves and sources are not indexed (each search visits them).
+inline constexpr double kIndexedMagnitude = 1e30;
+// The same for a flatness below this: the curve is too flat for the rings' margins.
+inline constexpr double kIndexedFlattest = 1e-30;
+
 }  // namespace g513

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The few operating-system services the program needs, behind one interface with a POSIX and a
 // Win32 implementation. Paths and texts are UTF-8; the Win32 side converts to wide strings.
+// A call that can fail and say why returns false and puts the reason into `*error` when `error`
+// is given: the one form of errors of the library, its own steps included.
 #pragma once
 
 #include <cstddef>

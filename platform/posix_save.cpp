@@ -191,25 +191,25 @@ bool ReadLink(const std::string& link, std::string& text) {
 
 // The name a new file gets when it is created through `path`: the path itself, or the name at
 // the end of a chain of links that leads nowhere yet.
-bool FollowDanglingLinks(const std::string& path, std::string& end, std::string& reason) {
+bool FollowDanglingLinks(const std::string& path, std::string& end, std::string* error) {
     constexpr int kMaxLinks = 40;  // as the system's own limit on a chain of links
     end = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         struct stat st {};
         if (lstat(end.c_str(), &st) != 0) {
             if (errno == ENOENT) return true;
-            reason = Reason(errno) + " while looking up " + end;
+            *error = Reason(errno) + " while looking up " + end;
             return false;
         }
         if (!S_ISLNK(st.st_mode)) return true;
         std::string link;
         if (!ReadLink(end, link)) {
-            reason = Reason(errno) + " while following the link " + end;
+            *error = Reason(errno) + " while following the link " + end;
             return false;
         }
         end = !link.empty() && link[0] == '/' ? link : FolderOf(end) + link;
     }
-    reason = Reason(ELOOP) + " while following the link " + path;
+    *error = Reason(ELOOP) + " while following the link " + path;
     return false;
 }
 
@@ -221,17 +221,17 @@ struct Target {
     struct stat st {};
 };
 
-bool Resolve(std::string_view name, Target& t, std::string& reason) {
+bool Resolve(std::string_view name, Target& t, std::string* error) {
     t.given = std::string(name);
     const std::string path = SystemPath(name);
     if (path.empty() || path.back() == '/') {
-        reason = "invalid file name \"" + t.given + "\"";
+        *error = "invalid file name \"" + t.given + "\"";
         return false;
     }
     if (stat(path.c_str(), &t.st) == 0) {
         t.exists = true;
         if (S_ISDIR(t.st.st_mode)) {
-            reason = t.given + " is a folder";
+            *error = t.given + " is a folder";
             return false;
         }
         if (!S_ISREG(t.st.st_mode)) {
@@ -242,17 +242,17 @@ bool Resolve(std::string_view name, Target& t, std::string& reason) {
         const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
                                                                &std::free);
         if (!real) {
-            reason = Reason(errno) + " while resolving " + t.given;
+            *error = Reason(errno) + " while resolving " + t.given;
             return false;
         }
         t.path = real.get();
         return true;
     }
     if (errno != ENOENT) {
-        reason = Reason(errno) + " while looking up " + t.given;
+        *error = Reason(errno) + " while looking up " + t.given;
         return false;
     }
-    return FollowDanglingLinks(path, t.path, reason);
+    return FollowDanglingLinks(path, t.path, error);
 }
 
 // ---- Steps of a save
@@ -263,7 +263,7 @@ int InjectedError(const WriteFault& fault, int natural) {
 }
 
 bool WriteAll(int fd, const std::string& given, const std::string& where, std::string_view bytes,
-              std::string& reason) {
+              std::string* error) {
     const auto fault = fault_injection::Take(given, WriteStep::write);
     if (fault) bytes = bytes.substr(0, std::min(bytes.size(), fault->bytes_before_failure));
     std::size_t written = 0;
@@ -271,21 +271,20 @@ bool WriteAll(int fd, const std::string& given, const std::string& where, std::s
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            reason = Reason(errno) + " while writing " + where;
+            *error = Reason(errno) + " while writing " + where;
             return false;
         }
         written += static_cast<std::size_t>(n);
     }
     if (fault) {
-        reason = Reason(InjectedError(*fault, ENOSPC)) + " while writing " + where;
+        *error = Reason(InjectedError(*fault, ENOSPC)) + " while writing " + where;
         return false;
     }
     return true;
 }
 
 // Closes `fd`; like a real failing close, an injected one has released the descriptor too.
-bool CloseChecked(int& fd, const std::string& given, const std::string& where,
-                  std::string& reason) {
+bool CloseChecked(int& fd, const std::string& given, const std::string& where, std::string* error) {
     int result = close(fd);
     int err = errno;
     fd = -1;
@@ -294,7 +293,7 @@ bool CloseChecked(int& fd, const std::string& given, const std::string& where,
         err = InjectedError(*fault, EIO);
     }
     if (result == 0) return true;
-    reason = Reason(err) + " while closing " + where;
+    *error = Reason(err) + " while closing " + where;
     return false;
 }
 
@@ -391,10 +390,10 @@ struct FileSave {
     }
 };
 
-bool CreateTemp(FileSave& s, std::string& reason) {
+bool CreateTemp(FileSave& s, std::string* error) {
     const std::string folder = FolderForMessage(s.target.path);
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::create_temp)) {
-        reason =
+        *error =
             Reason(InjectedError(*fault, EIO)) + " while creating a temporary file in " + folder;
         return false;
     }
@@ -410,11 +409,11 @@ bool CreateTemp(FileSave& s, std::string& reason) {
             return true;
         }
         if (errno != EEXIST) {
-            reason = Reason(errno) + " while creating a temporary file in " + folder;
+            *error = Reason(errno) + " while creating a temporary file in " + folder;
             return false;
         }
     }
-    reason = "no free temporary name in " + folder;
+    *error = "no free temporary name in " + folder;
     return false;
 }
 
@@ -430,23 +429,23 @@ void KeepOwnerAndPermissions(const FileSave& s) {
     fchmod(s.fd, old.st_mode & 07777);
 }
 
-bool Flush(const FileSave& s, std::string& reason) {
+bool Flush(const FileSave& s, std::string* error) {
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::flush)) {
-        reason = Reason(InjectedError(*fault, EIO)) + " while flushing " + s.temp + " to disk";
+        *error = Reason(InjectedError(*fault, EIO)) + " while flushing " + s.temp + " to disk";
         return false;
     }
     if (fsync(s.fd) == 0) return true;
-    reason = Reason(errno) + " while flushing " + s.temp + " to disk";
+    *error = Reason(errno) + " while flushing " + s.temp + " to disk";
     return false;
 }
 
 // The temporary file, complete and closed, ready to be renamed.
-bool Prepare(FileSave& s, std::string& reason) {
+bool Prepare(FileSave& s, std::string* error) {
     RemoveLeftoversOfEndedSaves(s.target.path);
-    if (!CreateTemp(s, reason)) return false;
+    if (!CreateTemp(s, error)) return false;
     if (s.target.exists) KeepOwnerAndPermissions(s);
-    return WriteAll(s.fd, s.target.given, s.temp, s.bytes, reason) && Flush(s, reason) &&
-           CloseChecked(s.fd, s.target.given, s.temp, reason);
+    return WriteAll(s.fd, s.target.given, s.temp, s.bytes, error) && Flush(s, error) &&
+           CloseChecked(s.fd, s.target.given, s.temp, error);
 }
 
 // A second name for the file about to be replaced, so that it can come back should a later
@@ -466,7 +465,7 @@ void KeepCopy(FileSave& s) {
 }
 
 // The rename and the handler's knowledge of it go together: no signal falls between them.
-bool RenameOver(FileSave& s, std::string& reason) {
+bool RenameOver(FileSave& s, std::string* error) {
     int err = 0;
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
         err = InjectedError(*fault, EIO);
@@ -481,7 +480,7 @@ bool RenameOver(FileSave& s, std::string& reason) {
         }
     }
     if (err != 0) {
-        reason = Reason(err) + " while renaming " + s.temp + " over " + s.target.path;
+        *error = Reason(err) + " while renaming " + s.temp + " over " + s.target.path;
         return false;
     }
     s.temp.clear();
@@ -554,22 +553,22 @@ int OpenStraightThrough(const Target& t) {
     return fd;
 }
 
-bool WriteStraightThrough(FileSave& s, std::string& reason) {
+bool WriteStraightThrough(FileSave& s, std::string* error) {
     const BrokenPipeAsError broken_pipe;
     const Target& t = s.target;
     const std::string_view bytes = s.bytes;
     int fd = OpenStraightThrough(t);
     if (fd < 0) {
-        reason = errno == ENXIO && S_ISFIFO(t.st.st_mode)
+        *error = errno == ENXIO && S_ISFIFO(t.st.st_mode)
                      ? "no process reads from the pipe " + t.given
                      : Reason(errno) + " while opening " + t.given;
         return false;
     }
-    if (!WriteAll(fd, t.given, t.given, bytes, reason)) {
+    if (!WriteAll(fd, t.given, t.given, bytes, error)) {
         close(fd);
         return false;
     }
-    return CloseChecked(fd, t.given, t.given, reason);
+    return CloseChecked(fd, t.given, t.given, error);
 }
 
 // What identifies the file a path names, links followed: the device and inode of an existing
@@ -588,7 +587,7 @@ std::optional<FileKey> KeyOf(std::string_view name) {
     if (stat(path.c_str(), &st) == 0) return FileKey{st.st_dev, st.st_ino, {}};
     if (errno != ENOENT) return std::nullopt;
     std::string end, ignored;
-    if (!FollowDanglingLinks(path, end, ignored)) return std::nullopt;
+    if (!FollowDanglingLinks(path, end, &ignored)) return std::nullopt;
     const std::string folder = FolderOf(end).empty() ? "." : FolderOf(end);
     if (stat(folder.c_str(), &st) != 0) return std::nullopt;
     return FileKey{st.st_dev, st.st_ino, FileNameOf(end)};
@@ -596,10 +595,10 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 
 }  // namespace
 
-bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
+bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string* error,
                                   std::size_t& failed) {
     const LeftoverCleanup cleanup;
-    return ResolveAndReplace<FileSave>(files, g_slots, reason, failed);
+    return ResolveAndReplace<FileSave>(files, g_slots, error, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {

@@ -26,7 +26,7 @@ bool WriteFilesTogether(std::span<const FileContents> files, std::string* error,
     } else {
         // One save at a time: the cleanup of leftovers is the process's own.
         const std::lock_guard<std::mutex> lock(SaveMutex());
-        if (save_order::SaveOnThisSystem(files, reason, at)) return true;
+        if (save_order::SaveOnThisSystem(files, &reason, at)) return true;
     }
     if (error) *error = reason;
     if (failed) *failed = at;

@@ -4,14 +4,15 @@
 // temporary files are renamed over their targets, and should a rename fail, the targets renamed
 // before get their old contents back. Each system's save supplies the steps for its own
 // `FileSave` (found by argument-dependent lookup):
-//   bool Prepare(FileSave&, std::string& reason)     the complete, closed temporary file
-//   bool WriteStraightThrough(FileSave&, std::string& reason)
+//   bool Prepare(FileSave&, std::string* error)      the complete, closed temporary file
+//   bool WriteStraightThrough(FileSave&, std::string* error)
 //   void KeepCopy(FileSave&)                          a second name of the file to be replaced
-//   bool RenameOver(FileSave&, std::string& reason)   sets `replaced`
+//   bool RenameOver(FileSave&, std::string* error)   sets `replaced`
 //   bool Restore(FileSave&)                           undoes a rename; allocates nothing
 //   void Commit(FileSave&)                            the save is complete: no rollback now
 //   void SyncFolder(const FileSave&) noexcept
-//   bool Resolve(std::string_view path, Target&, std::string& reason)
+//   bool Resolve(std::string_view path, Target&, std::string* error)
+// A step that fails returns false and says why in *error, which is never null here.
 // and a FileSave has the fields `target` (its Target), `bytes`, `slot` (what the system's
 // handler of an ending signal or event knows of it) and `replaced`, and a Target `given`,
 // `exists` and `straight`.
@@ -43,8 +44,7 @@ struct CleanupSlot {
 // Each system's save of `files` (at most kMaxFilesTogether, one save at a time): resolves the
 // targets, keeps its leftovers from outliving a process ended meanwhile, and runs
 // ReplaceTogether.
-bool SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
-                      std::size_t& failed);
+bool SaveOnThisSystem(std::span<const FileContents> files, std::string* error, std::size_t& failed);
 
 // Undoes the renames done so far, the last first; a target that cannot be restored keeps
 // `replaced`. Allocates nothing, so that it also serves when memory ran out.
@@ -56,25 +56,25 @@ void RollBack(Saves& saves) {
 }
 
 template <class Saves>
-void NameTheUnrestored(const Saves& saves, std::string& reason) {
+void NameTheUnrestored(const Saves& saves, std::string* error) {
     for (const auto& s : saves) {
-        if (s.replaced) reason += "; " + s.target.given + " was replaced all the same";
+        if (s.replaced) *error += "; " + s.target.given + " was replaced all the same";
     }
 }
 
 // Writes every resolved target of `saves`; on failure `failed` is the index of the target
-// whose step failed and `reason` says why.
+// whose step failed and `*error` says why.
 template <class Saves>
-bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
+bool ReplaceTogether(Saves& saves, std::string* error, std::size_t& failed) {
     for (std::size_t k = 0; k < saves.size(); ++k) {
         if (saves[k].target.straight) continue;
         failed = k;
-        if (!Prepare(saves[k], reason)) return false;
+        if (!Prepare(saves[k], error)) return false;
     }
     for (std::size_t k = 0; k < saves.size(); ++k) {
         if (!saves[k].target.straight) continue;
         failed = k;
-        if (!WriteStraightThrough(saves[k], reason)) return false;
+        if (!WriteStraightThrough(saves[k], error)) return false;
     }
     for (std::size_t k = 0; k < saves.size(); ++k) {
         auto& s = saves[k];
@@ -85,14 +85,14 @@ bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
             // Every replaced file keeps a way back, the last too: a signal may still end the
             // save before it is complete.
             if (s.target.exists) KeepCopy(s);
-            renamed = RenameOver(s, reason);
+            renamed = RenameOver(s, error);
         } catch (...) {
             RollBack(saves);
             throw;
         }
         if (!renamed) {
             RollBack(saves);
-            NameTheUnrestored(saves, reason);
+            NameTheUnrestored(saves, error);
             return false;
         }
     }
@@ -108,7 +108,7 @@ bool ReplaceTogether(Saves& saves, std::string& reason, std::size_t& failed) {
 // Resolves every target of `files` into a FileSave of its own, with one of the cleanup `slots`
 // each, and replaces them together.
 template <class FileSave, class Slots>
-bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::string& reason,
+bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::string* error,
                        std::size_t& failed) {
     // A deque never moves its elements, whose paths the cleanup slots point into.
     std::deque<FileSave> saves;
@@ -117,9 +117,9 @@ bool ResolveAndReplace(std::span<const FileContents> files, Slots& slots, std::s
         s.bytes = files[k].bytes;
         s.slot = &slots[k];
         failed = k;
-        if (!Resolve(files[k].path, s.target, reason)) return false;
+        if (!Resolve(files[k].path, s.target, error)) return false;
     }
-    return ReplaceTogether(saves, reason, failed);
+    return ReplaceTogether(saves, error, failed);
 }
 
 }  // namespace g513::platform::save_order

@@ -144,11 +144,11 @@ struct Target {
     DWORD attributes = 0;
 };
 
-bool Resolve(std::string_view name, Target& t, std::string& reason) {
+bool Resolve(std::string_view name, Target& t, std::string* error) {
     t.given = std::string(name);
     const std::wstring path = SystemPath(name);
     if (path.empty() || IsSeparator(path.back()) || path.back() == L':') {
-        reason = "invalid file name \"" + t.given + "\"";
+        *error = "invalid file name \"" + t.given + "\"";
         return false;
     }
     t.path = FullPath(path);
@@ -160,21 +160,21 @@ bool Resolve(std::string_view name, Target& t, std::string& reason) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
-        reason = Reason(err) + " while looking up " + t.given;
+        *error = Reason(err) + " while looking up " + t.given;
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         DWORD err = 0;
         std::wstring final_path;
         if (!FinalPath(t.path, final_path, err)) {
-            reason = Reason(err) + " while following the link " + t.given;
+            *error = Reason(err) + " while following the link " + t.given;
             return false;
         }
         t.path = std::move(final_path);
         attributes = GetFileAttributesW(t.path.c_str());
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        reason = t.given + " is a folder";
+        *error = t.given + " is a folder";
         return false;
     }
     t.exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -190,20 +190,20 @@ DWORD InjectedError(const WriteFault& fault, DWORD natural) {
 }
 
 bool WriteAll(HANDLE file, const std::string& given, const std::string& where,
-              std::string_view bytes, std::string& reason) {
+              std::string_view bytes, std::string* error) {
     const auto fault = fault_injection::Take(given, WriteStep::write);
     if (fault) bytes = bytes.substr(0, std::min(bytes.size(), fault->bytes_before_failure));
     while (!bytes.empty()) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), want, &written, nullptr) || written == 0) {
-            reason = Reason(GetLastError()) + " while writing " + where;
+            *error = Reason(GetLastError()) + " while writing " + where;
             return false;
         }
         bytes.remove_prefix(written);
     }
     if (fault) {
-        reason = Reason(InjectedError(*fault, ERROR_DISK_FULL)) + " while writing " + where;
+        *error = Reason(InjectedError(*fault, ERROR_DISK_FULL)) + " while writing " + where;
         return false;
     }
     return true;
@@ -211,7 +211,7 @@ bool WriteAll(HANDLE file, const std::string& given, const std::string& where,
 
 // Closes `file`; like a real failing close, an injected one has released the handle too.
 bool CloseChecked(HANDLE& file, const std::string& given, const std::string& where,
-                  std::string& reason) {
+                  std::string* error) {
     BOOL closed = CloseHandle(file);
     DWORD err = GetLastError();
     file = INVALID_HANDLE_VALUE;
@@ -220,7 +220,7 @@ bool CloseChecked(HANDLE& file, const std::string& given, const std::string& whe
         err = InjectedError(*fault, ERROR_WRITE_FAULT);
     }
     if (closed) return true;
-    reason = Reason(err) + " while closing " + where;
+    *error = Reason(err) + " while closing " + where;
     return false;
 }
 
@@ -348,11 +348,11 @@ struct FileSave {
     }
 };
 
-bool CreateTemp(FileSave& s, std::string& reason) {
+bool CreateTemp(FileSave& s, std::string* error) {
     RemoveLeftoversOfEndedSaves(s.target.path);
     const std::string folder = FolderForMessage(s.target.path);
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::create_temp)) {
-        reason = Reason(InjectedError(*fault, ERROR_WRITE_FAULT)) +
+        *error = Reason(InjectedError(*fault, ERROR_WRITE_FAULT)) +
                  " while creating a temporary file in " + folder;
         return false;
     }
@@ -370,15 +370,15 @@ bool CreateTemp(FileSave& s, std::string& reason) {
         }
         const DWORD err = GetLastError();
         if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-            reason = Reason(err) + " while creating a temporary file in " + folder;
+            *error = Reason(err) + " while creating a temporary file in " + folder;
             return false;
         }
     }
-    reason = "no free temporary name in " + folder;
+    *error = "no free temporary name in " + folder;
     return false;
 }
 
-bool Flush(const FileSave& s, std::string& reason) {
+bool Flush(const FileSave& s, std::string* error) {
     DWORD err = 0;
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::flush)) {
         err = InjectedError(*fault, ERROR_WRITE_FAULT);
@@ -386,15 +386,15 @@ bool Flush(const FileSave& s, std::string& reason) {
         err = GetLastError();
     }
     if (err == 0) return true;
-    reason = Reason(err) + " while flushing " + s.temp_text + " to disk";
+    *error = Reason(err) + " while flushing " + s.temp_text + " to disk";
     return false;
 }
 
 // The temporary file, complete and closed, with the old file's attributes but read-only.
-bool Prepare(FileSave& s, std::string& reason) {
-    if (!CreateTemp(s, reason)) return false;
-    if (!WriteAll(s.file, s.target.given, s.temp_text, s.bytes, reason) || !Flush(s, reason) ||
-        !CloseChecked(s.file, s.target.given, s.temp_text, reason)) {
+bool Prepare(FileSave& s, std::string* error) {
+    if (!CreateTemp(s, error)) return false;
+    if (!WriteAll(s.file, s.target.given, s.temp_text, s.bytes, error) || !Flush(s, error) ||
+        !CloseChecked(s.file, s.target.given, s.temp_text, error)) {
         return false;
     }
     const DWORD kept = s.target.attributes & kKeptAttributes & ~FILE_ATTRIBUTE_READONLY;
@@ -420,7 +420,7 @@ void KeepCopy(FileSave& s) {
 
 // Moves the temporary file over the target. A read-only target loses the attribute for the
 // move and the replacement gets it back, as it gets the others.
-bool RenameOver(FileSave& s, std::string& reason) {
+bool RenameOver(FileSave& s, std::string* error) {
     const bool read_only = s.target.attributes & FILE_ATTRIBUTE_READONLY;
     DWORD err = 0;
     if (const auto fault = fault_injection::Take(s.target.given, WriteStep::rename)) {
@@ -442,7 +442,7 @@ bool RenameOver(FileSave& s, std::string& reason) {
         if (read_only) SetFileAttributesW(s.target.path.c_str(), s.target.attributes);
     }
     if (err != 0) {
-        reason = Reason(err) + " while renaming " + s.temp_text + " over " +
+        *error = Reason(err) + " while renaming " + s.temp_text + " over " +
                  Narrow(s.target.path, CP_UTF8);
         return false;
     }
@@ -482,20 +482,20 @@ void Commit(FileSave& s) {
 // The moves are made with MOVEFILE_WRITE_THROUGH, which leaves nothing to sync.
 void SyncFolder(const FileSave&) noexcept {}
 
-bool WriteStraightThrough(FileSave& s, std::string& reason) {
+bool WriteStraightThrough(FileSave& s, std::string* error) {
     const Target& t = s.target;
     const std::string_view bytes = s.bytes;
     HANDLE file = CreateFileW(t.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = Reason(GetLastError()) + " while opening " + t.given;
+        *error = Reason(GetLastError()) + " while opening " + t.given;
         return false;
     }
-    if (!WriteAll(file, t.given, t.given, bytes, reason)) {
+    if (!WriteAll(file, t.given, t.given, bytes, error)) {
         CloseHandle(file);
         return false;
     }
-    return CloseChecked(file, t.given, t.given, reason);
+    return CloseChecked(file, t.given, t.given, error);
 }
 
 // What identifies the file a path names, links followed: the volume and file index of an
@@ -534,10 +534,10 @@ std::optional<FileKey> KeyOf(std::string_view name) {
 
 }  // namespace
 
-bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string& reason,
+bool save_order::SaveOnThisSystem(std::span<const FileContents> files, std::string* error,
                                   std::size_t& failed) {
     const LeftoverCleanup cleanup;
-    return ResolveAndReplace<FileSave>(files, g_slots, reason, failed);
+    return ResolveAndReplace<FileSave>(files, g_slots, error, failed);
 }
 
 bool WritesStraightThrough(std::string_view name) {
@@ -548,7 +548,7 @@ bool WritesStraightThrough(std::string_view name) {
 bool MayWrite(std::string_view name) {
     Target t;
     std::string ignored;
-    if (!Resolve(name, t, ignored)) return true;
+    if (!Resolve(name, t, &ignored)) return true;
     return t.straight || !(t.attributes & FILE_ATTRIBUTE_READONLY);
 }
 

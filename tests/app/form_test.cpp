@@ -160,6 +160,17 @@ TEST_F(DialogFixture, ConfirmedRunWritesTheResponseThenTheSettings) {
     EXPECT_EQ(form.sln(), 0);
 }
 
+// The pass reports counts; the dialog words the arcs' progress under their own name.
+TEST_F(DialogFixture, ArcsProgressIsWordedUnderTheirOwnName) {
+    WriteBytes(ExchangeFile(),
+               std::string(kBom) + "lg0\r\nly0\r\nci 0 0 1 0 180 1 0\r\nci 3 0 1 0 180 1 0\r\n");
+    Show();
+    Confirm("0.1", "1.5");
+    form.FormClose();
+    EXPECT_EQ(view.log, (std::vector<std::string>{"close", "status [円弧]処理中です（1/2)",
+                                                  "status 処理データ数：2", "position?"}));
+}
+
 TEST_F(DialogFixture, SelectionWithoutLinesOrArcsClosesWithoutTouchingTheExchangeFile) {
     WriteBytes(ExchangeFile(), kCirclesOnly);
     Show();

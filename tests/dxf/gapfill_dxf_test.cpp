@@ -17,8 +17,8 @@
 #include "dxf/dxf_output.h"
 #include "dxf/dxf_text.h"
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 #include "support/files.h"
+#include "text/conversions.h"
 #ifndef _WIN32
 #include "dxf/ezdxf_tool.h"
 #endif

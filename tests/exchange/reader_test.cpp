@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 #include "support/files.h"
+#include "text/conversions.h"
 
 namespace g513 {
 namespace {

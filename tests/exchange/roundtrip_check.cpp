@@ -40,8 +40,8 @@
 
 #include "exchange/entity_rules.h"
 #include "exchange/jgdata.h"
-#include "geometry/conversions.h"
 #include "platform/platform.h"
+#include "text/conversions.h"
 
 namespace g513::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "geometry/conversions.h"
 #include "harness.h"
+#include "text/conversions.h"
 
 namespace {
 

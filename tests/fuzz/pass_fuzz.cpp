@@ -8,8 +8,8 @@
 
 #include "exchange/jgdata.h"
 #include "gapfill/pass.h"
-#include "geometry/conversions.h"
 #include "harness.h"
+#include "text/conversions.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ Run RunPass(const std::string& exchange, const Bounds& bounds, g513::SearchAlgor
     g513::CandidateList sl;
     Run run;
     run.report = g513::RunGapFillPass(
-        jg, bounds.ll1, bounds.ll2, sl, response_path, [](std::string_view) {}, algorithm);
+        jg, bounds.ll1, bounds.ll2, sl, response_path, [](const g513::HandOverStatus&) {},
+        algorithm);
     Require(run.report.saved, "the response was not saved");
     run.response = g513::fuzz::ReadScratchFile(response_path);
     return run;

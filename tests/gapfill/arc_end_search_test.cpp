@@ -18,10 +18,6 @@ using testing::AddCircle;
 using testing::AddLine;
 using testing::SearchRun;
 
-struct Point {
-    double x, y;
-};
-
 // The quarter arc about the origin of radius 10 from (10, 0) to (0, 10).
 void AddQuarterArc(TJGdata& JG) {
     AddArc(JG, 0, 0, 10, 0, 90);

@@ -40,7 +40,7 @@ class Scratch : public testing::ScratchFolder {
 
 struct Outcome {
     std::string bytes;
-    std::vector<std::string> captions;
+    std::vector<HandOverStatus> statuses;
     CandidateList sl;
     PassReport report;
 };
@@ -51,8 +51,8 @@ Outcome RunPass(const TJGdata& drawing, double ll1, double ll2, SearchAlgorithm 
     JG.S_Init();
     Outcome o;
     o.report = RunGapFillPass(
-        JG, ll1, ll2, o.sl, file.string(), [&o](std::string_view s) { o.captions.emplace_back(s); },
-        algorithm);
+        JG, ll1, ll2, o.sl, file.string(),
+        [&o](const HandOverStatus& s) { o.statuses.push_back(s); }, algorithm);
     o.bytes = ReadBytes(file);
     return o;
 }
@@ -81,7 +81,7 @@ std::string Difference(const TJGdata& drawing, double ll1, double ll2, const Scr
     std::ostringstream why;
     if (!ref.report.saved || !idx.report.saved) why << "not saved; ";
     if (ref.bytes != idx.bytes) why << "response bytes differ; ";
-    if (ref.captions != idx.captions) why << "status texts differ; ";
+    if (ref.statuses != idx.statuses) why << "progress counts differ; ";
     if (!SameCandidates(ref.sl, idx.sl)) {
         why << "candidate lists differ (" << ref.sl.size() << " vs " << idx.sl.size() << "); ";
     }

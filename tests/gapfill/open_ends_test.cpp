@@ -169,7 +169,7 @@ TEST(OpenEnds, AnEndNearAnArcIsOpenExactlyWhenItsDistanceSaysSo) {
         AddArc(JG, cx, cy, r, sa, ea, he, ka);
         AddLine(JG, x, y, x + 1e4, y + 1e4);
         const double sweep = ArcSweep(sa, ea);
-        const bool near = PointArcDistance(x, y, cx, cy, r, he, ka, NormalizeDeg(sa),
+        const bool near = PointArcDistance({x, y}, {cx, cy}, r, he, ka, NormalizeDeg(sa),
                                            sweep == 0 ? 360 : sweep) <= kLl1 + 1e-12;
         const std::vector<std::string> open = Names(FindOpenEnds(JG, {}, kLl1));
         const bool listed = !open.empty() && open.front() == "L0.0";

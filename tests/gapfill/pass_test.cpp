@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The pass: the header commands, the progress captions and the count, the containment filter,
+// The pass: the header commands, the progress counts and the total, the containment filter,
 // the line commands in list order and the save of the response.
 #include "gapfill/pass.h"
 
@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::ScratchFolder;
 using testing::WriteBytes;
+using Stage = HandOverStatus::Stage;
 
 class Pass : public ::testing::TestWithParam<SearchAlgorithm> {
   protected:
@@ -32,13 +33,13 @@ class Pass : public ::testing::TestWithParam<SearchAlgorithm> {
     std::vector<std::string> Build(double ll1, double ll2) {
         JG.S_Init();
         report = BuildGapFillResponse(
-            JG, ll1, ll2, sl, [this](std::string_view s) { captions.emplace_back(s); }, GetParam(),
-            &written);
+            JG, ll1, ll2, sl, [this](const HandOverStatus& s) { statuses.push_back(s); },
+            GetParam(), &written);
         return JG.t_Mem.lines();
     }
     TJGdata JG;
     CandidateList sl, written;
-    std::vector<std::string> captions;
+    std::vector<HandOverStatus> statuses;
     PassReport report;
 };
 
@@ -49,13 +50,13 @@ TEST_P(Pass, TypicalRunAnswersTheHostInUtf8WithMark) {
     ASSERT_EQ(JG.OpenTempFile(file.string()), platform::ReadResult::ok);
     JG.S_Init();
     const PassReport r = RunGapFillPass(
-        JG, 0.1, 1, sl, file.string(), [this](std::string_view s) { captions.emplace_back(s); },
+        JG, 0.1, 1, sl, file.string(), [this](const HandOverStatus& s) { statuses.push_back(s); },
         GetParam());
     EXPECT_TRUE(r.saved);
     EXPECT_EQ(ReadBytes(file),
               "\xEF\xBB\xBF"
               "bz\r\nlg0\r\nly2\r\nlc5\r\nlt1\r\n10 0 10.5 0\r\n");
-    EXPECT_EQ(captions, (std::vector<std::string>{"[線分]処理中です（1/2)", "処理データ数：2"}));
+    EXPECT_EQ(statuses, (std::vector<HandOverStatus>{{Stage::lines, 1, 2}, {Stage::done, 2, 0}}));
     EXPECT_EQ(r.lines, 2);
     EXPECT_EQ(r.hits, 2);
     EXPECT_EQ(r.candidates, 1);
@@ -83,10 +84,12 @@ TEST_P(Pass, ProgressIsShownAtThe1st51stAnd101stHit) {
     for (int i = 0; i < 120; ++i) AddLine(JG, 2 * i, 0, 2 * i + 1.5, 0);  // 0.5 gaps between
     for (int i = 0; i < 55; ++i) AddArc(JG, 3 * i, 100, 1, 0, 180);       // 1 apart end to end
     Build(0.1, 1.5);
-    EXPECT_EQ(captions,
-              (std::vector<std::string>{"[線分]処理中です（1/120)", "[線分]処理中です（51/120)",
-                                        "[線分]処理中です（101/120)", "[円弧]処理中です（1/55)",
-                                        "[円弧]処理中です（51/55)", "処理データ数：175"}));
+    EXPECT_EQ(statuses, (std::vector<HandOverStatus>{{Stage::lines, 1, 120},
+                                                     {Stage::lines, 51, 120},
+                                                     {Stage::lines, 101, 120},
+                                                     {Stage::arcs, 1, 55},
+                                                     {Stage::arcs, 51, 55},
+                                                     {Stage::done, 175, 0}}));
     EXPECT_EQ(report.hits, 175);
 }
 
@@ -115,7 +118,7 @@ TEST_P(Pass, NoCandidateStillAnswersWithTheHeader) {
     AddLine(JG, 0, 0, 10, 0);
     AddLine(JG, 50, 0, 60, 0);
     EXPECT_EQ(Build(0.1, 1), (std::vector<std::string>{"bz", "lg0", "ly0", "lc1", "lt1"}));
-    EXPECT_EQ(captions, (std::vector<std::string>{"処理データ数：0"}));
+    EXPECT_EQ(statuses, (std::vector<HandOverStatus>{{Stage::done, 0, 0}}));
 }
 
 TEST_P(Pass, ContainmentFilterDropsEveryCandidateThatHoldsAnother) {

@@ -34,56 +34,56 @@ TEST(PointSegmentDistance, ToTheNearestPointOfTheSegment) {
         {1e8 + 1, 1e-7, 1e8, 0, 1e8 + 2, 0, 1e-7},  // far out, just off it
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(PointSegmentDistance(c.px, c.py, c.x1, c.y1, c.x2, c.y2), c.expected,
+        EXPECT_NEAR(PointSegmentDistance({c.px, c.py}, {c.x1, c.y1}, {c.x2, c.y2}), c.expected,
                     1e-15 * (1 + std::fabs(c.px)))
             << c.px << " " << c.py;
     }
 }
 
 TEST(PointCircleDistance, ToTheRing) {
-    EXPECT_EQ(PointCircleDistance(13, 4, 10, 0, 2), 3);   // outside
-    EXPECT_EQ(PointCircleDistance(10, 1, 10, 0, 3), 2);   // inside
-    EXPECT_EQ(PointCircleDistance(10, 3, 10, 0, 3), 0);   // on it
-    EXPECT_EQ(PointCircleDistance(10, 0, 10, 0, 3), 3);   // at the centre
-    EXPECT_EQ(PointCircleDistance(13, 4, 10, 0, -2), 3);  // a negative radius counts by size
+    EXPECT_EQ(PointCircleDistance({13, 4}, {10, 0}, 2), 3);   // outside
+    EXPECT_EQ(PointCircleDistance({10, 1}, {10, 0}, 3), 2);   // inside
+    EXPECT_EQ(PointCircleDistance({10, 3}, {10, 0}, 3), 0);   // on it
+    EXPECT_EQ(PointCircleDistance({10, 0}, {10, 0}, 3), 3);   // at the centre
+    EXPECT_EQ(PointCircleDistance({13, 4}, {10, 0}, -2), 3);  // a negative radius counts by size
 }
 
 TEST(PointArcDistance, KnownValuesOfCirclesAndEllipses) {
     // A quarter circle of radius 10 about the origin, 0 to 90 degrees.
-    EXPECT_NEAR(PointArcDistance(20, 0, 0, 0, 10, 1, 0, 0, 90), 10, 1e-13);
-    EXPECT_NEAR(PointArcDistance(3, 4, 0, 0, 10, 1, 0, 0, 90), 5, 1e-13);
+    EXPECT_NEAR(PointArcDistance({20, 0}, {0, 0}, 10, 1, 0, 0, 90), 10, 1e-13);
+    EXPECT_NEAR(PointArcDistance({3, 4}, {0, 0}, 10, 1, 0, 0, 90), 5, 1e-13);
     // Below the arc's start: the nearest point is its end (10, 0).
-    EXPECT_NEAR(PointArcDistance(10, -5, 0, 0, 10, 1, 0, 0, 90), 5, 1e-13);
+    EXPECT_NEAR(PointArcDistance({10, -5}, {0, 0}, 10, 1, 0, 0, 90), 5, 1e-13);
     // Opposite the arc: the nearest of its ends, not the far side of the circle.
-    EXPECT_NEAR(PointArcDistance(-20, 0, 0, 0, 10, 1, 0, 0, 90), std::sqrt(500.0), 1e-12);
-    EXPECT_NEAR(PointArcDistance(-20, 0, 0, 0, 10, 1, 0, 0, 360), 10, 1e-13);
+    EXPECT_NEAR(PointArcDistance({-20, 0}, {0, 0}, 10, 1, 0, 0, 90), std::sqrt(500.0), 1e-12);
+    EXPECT_NEAR(PointArcDistance({-20, 0}, {0, 0}, 10, 1, 0, 0, 360), 10, 1e-13);
     // An ellipse 4 by 2 (flatness 0.5): above its top, beside its end, at its centre.
-    EXPECT_NEAR(PointArcDistance(0, 5, 0, 0, 4, 0.5, 0, 0, 360), 3, 1e-13);
-    EXPECT_NEAR(PointArcDistance(7, 0, 0, 0, 4, 0.5, 0, 0, 360), 3, 1e-13);
-    EXPECT_NEAR(PointArcDistance(0, 0, 0, 0, 4, 0.5, 0, 0, 360), 2, 1e-13);
+    EXPECT_NEAR(PointArcDistance({0, 5}, {0, 0}, 4, 0.5, 0, 0, 360), 3, 1e-13);
+    EXPECT_NEAR(PointArcDistance({7, 0}, {0, 0}, 4, 0.5, 0, 0, 360), 3, 1e-13);
+    EXPECT_NEAR(PointArcDistance({0, 0}, {0, 0}, 4, 0.5, 0, 0, 360), 2, 1e-13);
     // Near the centre on the major axis the nearest points lie off the axes (the normals at
     // w = 0): (4/3 x, +-2 sqrt(1 - (x/3)^2)).
     const double x = 0.6, xe = 4.0 / 3 * x, ye = 2 * std::sqrt(1 - (x / 3) * (x / 3));
-    EXPECT_NEAR(PointArcDistance(x, 0, 0, 0, 4, 0.5, 0, 0, 360), std::hypot(xe - x, ye), 1e-13);
+    EXPECT_NEAR(PointArcDistance({x, 0}, {0, 0}, 4, 0.5, 0, 0, 360), std::hypot(xe - x, ye), 1e-13);
     // The same ellipse tilted by 90 degrees and moved: its end now points up.
-    EXPECT_NEAR(PointArcDistance(5, 12, 5, 5, 4, 0.5, 90, 0, 360), 3, 1e-13);
+    EXPECT_NEAR(PointArcDistance({5, 12}, {5, 5}, 4, 0.5, 90, 0, 360), 3, 1e-13);
     // Flatness above 1: the ellipse is tall, 2 wide and 6 high.
-    EXPECT_NEAR(PointArcDistance(0, 10, 0, 0, 2, 3, 0, 0, 360), 4, 1e-13);
+    EXPECT_NEAR(PointArcDistance({0, 10}, {0, 0}, 2, 3, 0, 0, 360), 4, 1e-13);
 }
 
 TEST(PointArcDistance, AnArcThatCollapsesIsItsCentre) {
-    EXPECT_EQ(PointArcDistance(3, 4, 0, 0, 0, 1, 0, 0, 90), 5);
-    EXPECT_EQ(PointArcDistance(3, 4, 0, 0, 1e-11, 1, 0, 0, 90), 5);
-    EXPECT_EQ(PointArcDistance(3, 4, 0, 0, 10, 0, 30, 0, 360), 5);
-    EXPECT_EQ(PointArcDistance(3, 4, 0, 0, -10, 0.5, 30, 10, 80), 5);
+    EXPECT_EQ(PointArcDistance({3, 4}, {0, 0}, 0, 1, 0, 0, 90), 5);
+    EXPECT_EQ(PointArcDistance({3, 4}, {0, 0}, 1e-11, 1, 0, 0, 90), 5);
+    EXPECT_EQ(PointArcDistance({3, 4}, {0, 0}, 10, 0, 30, 0, 360), 5);
+    EXPECT_EQ(PointArcDistance({3, 4}, {0, 0}, -10, 0.5, 30, 10, 80), 5);
 }
 
 TEST(PointArcDistance, UndefinedValuesGiveNoDistance) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(PointArcDistance(nan, 0, 0, 0, 10, 1, 0, 0, 90) <= 1);
-    EXPECT_FALSE(PointArcDistance(0, 0, inf, 0, 10, 1, 0, 0, 90) <= 1);
-    EXPECT_FALSE(PointArcDistance(0, 0, 0, 0, 10, nan, 0, 0, 90) <= 1);
+    EXPECT_FALSE(PointArcDistance({nan, 0}, {0, 0}, 10, 1, 0, 0, 90) <= 1);
+    EXPECT_FALSE(PointArcDistance({0, 0}, {inf, 0}, 10, 1, 0, 0, 90) <= 1);
+    EXPECT_FALSE(PointArcDistance({0, 0}, {0, 0}, 10, nan, 0, 0, 90) <= 1);
 }
 
 // A deterministic generator, the same on every platform.
@@ -171,7 +171,8 @@ TEST(PointArcDistance, AgreesWithADenseSearchAlongTheArc) {
                 py = a.cy + rnd.Uniform(-0.3, 0.3) * size;
                 break;
         }
-        const double ours = PointArcDistance(px, py, a.cx, a.cy, a.r, a.f, a.t, a.start, a.sweep);
+        const double ours =
+            PointArcDistance({px, py}, {a.cx, a.cy}, a.r, a.f, a.t, a.start, a.sweep);
         const double sampled = SampledArcDistance(a, px, py);
         const double scale = 1 + std::fabs(a.cx) + std::fabs(a.cy) + size;
         worst = std::max(worst, std::fabs(ours - sampled) / scale);

@@ -150,6 +150,12 @@ TEST(PointOnSegment, TellsStartEndBetweenOrOff) {
     EXPECT_EQ(PointOnSegment(2, 2, 2, 2, 2, 2), 1);
     EXPECT_EQ(PointOnSegment(2, 2, 2, 2, 3, 2), 0);
     EXPECT_EQ(PointOnPolarSegment(1, 1, 2, PI / 2, 1, 3), 2);
+    // The named form is the same test: each place has its name.
+    EXPECT_EQ(WhereOnSegment({0, 0}, {10, 0}, {0, 0}), OnSegment::start);
+    EXPECT_EQ(WhereOnSegment({0, 0}, {10, 0}, {10, 0}), OnSegment::end);
+    EXPECT_EQ(WhereOnSegment({0, 0}, {10, 0}, {5, 0}), OnSegment::between);
+    EXPECT_EQ(WhereOnSegment({0, 0}, {10, 0}, {5, 2e-10}), OnSegment::off);
+    EXPECT_EQ(WhereOnPolarSegment({1, 1}, 2, PI / 2, {1, 3}), OnSegment::end);
 }
 
 struct Crossing {
@@ -244,6 +250,12 @@ TEST(LineEllipseCross, FlattenedAndTilted) {
     EXPECT_EQ(c.ay, 0.5);
     EXPECT_EQ(c.bx, -1.7320508075688772);
     EXPECT_EQ(c.by, 0.5);
+    // The point form returns the same points.
+    const LineCrossing p = LineEllipseCrossing({-5, 0.5}, {5, 0.5}, {0, 0}, 2, 0.5, 0);
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(p.a.x, 1.7320508075688772);
+    EXPECT_EQ(p.a.y, 0.5);
+    EXPECT_EQ(p.b.x, -1.7320508075688772);
 
     c = EllipseCross(-5, 0, 5, 0, 0, 0, 2, 0.5, PI / 2);
     EXPECT_EQ(c.count, 2);

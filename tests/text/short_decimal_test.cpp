@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one-pass reading of short decimals against std::from_chars, the conversion it stands in
 // for: bit for bit on ties, on the largest mantissas and on random numbers of every length.
-#include "geometry/short_decimal.h"
+#include "text/short_decimal.h"
 
 #include <gtest/gtest.h>
 

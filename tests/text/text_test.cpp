@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Text routines the exchange-file reader is built on: cutting and searching keys, stripping
 // blanks, character classes and the colour value.
-#include "geometry/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

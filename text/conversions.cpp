@@ -4,7 +4,7 @@
 // the plain decimals of most coordinates, which short_decimal.cpp reads in one pass; printing
 // starts from std::to_chars digits and rounds them half away from zero. Nothing here consults
 // the locale, and the readers allocate nothing.
-#include "geometry/conversions.h"
+#include "text/conversions.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "geometry/short_decimal.h"
+#include "text/short_decimal.h"
 
 namespace g513 {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Number forms of the exchange and settings files: what reads as which value, and the exact
 // texts written for values, rounding ties and locales included.
-#include "geometry/conversions.h"
+#include "text/conversions.h"
 
 #include <gtest/gtest.h>
 

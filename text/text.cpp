@@ -2,7 +2,7 @@
 // Small text routines on UTF-8 texts, the colour value, and the platform services as the rest
 // of the program calls them. Positions and lengths count bytes: the keys these routines cut
 // are ASCII, where bytes and characters agree.
-#include "geometry/text.h"
+#include "text/text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // of ten, whose product is always precise enough to decide the rounding (Mushtak and Lemire,
 // "Fast number parsing without fallback", 2023), ties going to the even neighbour like every
 // correctly rounding conversion.
-#include "geometry/short_decimal.h"
+#include "text/short_decimal.h"
 
 #include <bit>
 #include <cstddef>
