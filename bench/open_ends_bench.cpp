@@ -18,7 +18,7 @@
 #include "bench/drawing_generator.h"
 #include "exchange/jgdata.h"
 #include "gapfill/arc_sweep.h"
-#include "gapfill/open_ends.h"
+#include "gapfill/open_ends/open_ends.h"
 #include "gapfill/pass.h"
 
 namespace {

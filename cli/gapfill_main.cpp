@@ -18,7 +18,7 @@
 #include "dxf/writer.h"
 #include "exchange/jgdata.h"
 #include "gapfill/bounds_check.h"
-#include "gapfill/open_ends.h"
+#include "gapfill/open_ends/open_ends.h"
 #include "gapfill/pass.h"
 #include "platform/platform.h"
 #include "text/conversions.h"

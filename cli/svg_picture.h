@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exchange/jgdata.h"
-#include "gapfill/open_ends.h"
+#include "gapfill/open_ends/open_ends.h"
 #include "gapfill/pass.h"
 
 namespace g513 {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <exception>
 
-#include "gapfill/gap_search.h"
-#include "gapfill/hand_over.h"
+#include "gapfill/candidates/hand_over.h"
+#include "gapfill/search/gap_search.h"
 
 namespace g513 {
 

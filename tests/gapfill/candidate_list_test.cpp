@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Adding to the candidate list: duplicates in either direction within 1e-10 are not added.
-#include "gapfill/candidate_list.h"
+#include "gapfill/candidates/candidate_list.h"
 
 #include <gtest/gtest.h>
 

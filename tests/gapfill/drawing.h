@@ -7,8 +7,8 @@
 
 #include "exchange/jgdata.h"
 #include "gapfill/arc_sweep.h"
-#include "gapfill/gap_search.h"
-#include "gapfill/hand_over.h"
+#include "gapfill/candidates/hand_over.h"
+#include "gapfill/search/gap_search.h"
 
 namespace g513::testing {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The targets by end: what each worker records comes back for its end, from whichever worker's
 // list, and a drawing with more ends than the 4-byte slots can tell apart is refused.
-#include "gapfill/end_targets.h"
+#include "gapfill/search/end_targets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The ends a run leaves open: the rule on small drawings (what touches an end and what does
 // not, the boundary at the shortest gap), and the indexed finding against the all-pairs one on
 // generated drawings, drawings with unusable values and the real drawings, after real passes.
-#include "gapfill/open_ends.h"
+#include "gapfill/open_ends/open_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// The containment filter with a uniform grid over the candidates' first ends, or where that
+// does not pay a 4-D k-d tree over their two end points. A candidate l can lie within k only
+// when both of its ends lie within k's box widened by a margin that covers the on-segment
+// test's tolerance of 1e-10 across and along the segment, the snap of directions within 1e-10
+// of the x axis (an error of up to 1e-10 times the length across it) and rounding at large
+// coordinates; so a box query around k, followed by the exact test, finds every l that the
+// literal comparison finds. Existence is all that matters, not which l.
+#include "gapfill/candidates/containment_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "gapfill/index/grid_cells.h"
+#include "gapfill/index/kd_tree.h"
+#include "gapfill/parallel_chunks.h"
+#include "geometry/plane.h"
+#include "geometry/tolerances.h"
+
+namespace g513 {
+
+namespace {
+
+using Tree = KdTree<4>;
+constexpr int32_t kCandidatesPerLeaf = 32;
+
+// The literal test: both ends of l on k, ends included.
+bool LiesWithin(const T2pField& k, const T2pField& l) {
+    return WhereOnSegment({k.x1, k.y1}, {k.x2, k.y2}, {l.x1, l.y1}) != OnSegment::off &&
+           WhereOnSegment({k.x1, k.y1}, {k.x2, k.y2}, {l.x2, l.y2}) != OnSegment::off;
+}
+
+bool IsFinite(const T2pField& c) {
+    return std::isfinite(c.x1) && std::isfinite(c.y1) && std::isfinite(c.x2) && std::isfinite(c.y2);
+}
+
+bool ContainsAnyByScan(const CandidateList& sl, size_t k) {
+    for (size_t l = 0; l < sl.size(); ++l) {
+        if (l != k && LiesWithin(sl[k], sl[l])) return true;
+    }
+    return false;
+}
+
+struct Box {
+    double lox, loy, hix, hiy;
+};
+
+// k's box widened so that every point the on-segment test accepts lies inside; false when the
+// widened box is not finite (the test is then done by scanning).
+bool WidenedBox(const T2pField& k, Box& box) {
+    const double len = Distance(k.x1, k.y1, k.x2, k.y2);
+    const double margin = 2 * kNoLength + 2 * kNoLength * len +
+                          kRoundingMargin * (std::fabs(k.x1) + std::fabs(k.y1) + std::fabs(k.x2) +
+                                             std::fabs(k.y2) + len + 1);
+    box = {std::min(k.x1, k.x2) - margin, std::min(k.y1, k.y2) - margin,
+           std::max(k.x1, k.x2) + margin, std::max(k.y1, k.y2) + margin};
+    return std::isfinite(box.lox) && std::isfinite(box.loy) && std::isfinite(box.hix) &&
+           std::isfinite(box.hiy);
+}
+
+bool Overlaps(const Tree::Node& n, const Box& b) {
+    for (int e = 0; e < 2; ++e) {
+        const int x = 2 * e, y = 2 * e + 1;
+        if (n.hi[x] < b.lox || n.lo[x] > b.hix || n.hi[y] < b.loy || n.lo[y] > b.hiy) return false;
+    }
+    return true;
+}
+
+bool Inside(const Tree::Item& item, const Box& b) {
+    for (int e = 0; e < 2; ++e) {
+        const double x = item.p[2 * e], y = item.p[2 * e + 1];
+        if (x < b.lox || x > b.hix || y < b.loy || y > b.hiy) return false;
+    }
+    return true;
+}
+
+bool ContainsAnyInTree(const CandidateList& sl, const Tree& tree, size_t k, const Box& box,
+                       std::vector<int32_t>& stack) {
+    const auto& nodes = tree.nodes();
+    const auto& items = tree.items();
+    stack.assign(1, 0);
+    while (!stack.empty()) {
+        const Tree::Node& n = nodes[stack.back()];
+        stack.pop_back();
+        if (!Overlaps(n, box)) continue;
+        if (!n.IsLeaf()) {
+            stack.push_back(n.left);
+            stack.push_back(n.right);
+            continue;
+        }
+        for (int32_t i = n.begin; i < n.end; ++i) {
+            const size_t l = items[i].key;
+            if (l != k && Inside(items[i], box) && LiesWithin(sl[k], sl[l])) return true;
+        }
+    }
+    return false;
+}
+
+// The candidates' first ends in a uniform grid, for lists whose candidates are short next to
+// their spread (gap segments are at most the longest gap long): a candidate l can lie within k
+// only when l's first end lies in k's widened box, so a search of the cells that box reaches
+// (GridCellRange, the same monotone cell function as the grid's) finds every such l. The
+// cells are at least as wide as the widest widened box, so a search looks into at most two
+// cells along each axis. Nothing when that does not pay: few candidates, long ones, or a cell
+// crowded by candidates that start at one place.
+class FirstEndGrid {
+  public:
+    static std::optional<FirstEndGrid> Build(const CandidateList& sl) {
+        constexpr size_t kFewest = 64;
+        constexpr double kPerCell = 2;
+        constexpr int32_t kCrowded = 64;
+        std::vector<int32_t> finite;
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0, widest = 0;
+        for (size_t k = 0; k < sl.size(); ++k) {
+            // A candidate with an infinite or NaN end lies on no segment with finite ends; one
+            // whose widened box is not finite (at the edge of the doubles) is left to the tree.
+            if (!IsFinite(sl[k])) continue;
+            Box box;
+            if (!WidenedBox(sl[k], box)) return std::nullopt;
+            if (finite.empty()) {
+                x0 = x1 = sl[k].x1;
+                y0 = y1 = sl[k].y1;
+            }
+            finite.push_back(static_cast<int32_t>(k));
+            x0 = std::min(x0, sl[k].x1);
+            x1 = std::max(x1, sl[k].x1);
+            y0 = std::min(y0, sl[k].y1);
+            y1 = std::max(y1, sl[k].y1);
+            widest = std::max({widest, box.hix - box.lox, box.hiy - box.loy});
+        }
+        const double n = static_cast<double>(finite.size());
+        if (finite.size() < kFewest) return std::nullopt;
+        const double spacing = std::max(std::sqrt((x1 - x0) * (y1 - y0) * kPerCell / n),
+                                        std::max(x1 - x0, y1 - y0) * kPerCell / n);
+        const double cell = std::max(spacing, widest);
+        if (!std::isfinite(cell) || !(cell > 0)) return std::nullopt;
+        FirstEndGrid grid;
+        grid.x0_ = x0;
+        grid.y0_ = y0;
+        grid.scale_ = 1 / cell;
+        const double nx = std::floor((x1 - x0) * grid.scale_) + 1;
+        const double ny = std::floor((y1 - y0) * grid.scale_) + 1;
+        if (!(nx * ny <= 4 * n + 16)) return std::nullopt;
+        grid.nx_ = static_cast<int32_t>(nx);
+        grid.ny_ = static_cast<int32_t>(ny);
+        const size_t cells = static_cast<size_t>(nx * ny);
+        grid.start_.assign(cells + 1, 0);
+        std::vector<int32_t> cell_of(finite.size());
+        for (size_t i = 0; i < finite.size(); ++i) {
+            const T2pField& c = sl[finite[i]];
+            cell_of[i] = GridCellOf(c.x1, c.y1, x0, y0, grid.scale_, grid.nx_, grid.ny_);
+            if (++grid.start_[cell_of[i] + 1] > kCrowded) return std::nullopt;
+        }
+        for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
+        grid.in_cells_.resize(finite.size());
+        std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
+        for (size_t i = 0; i < finite.size(); ++i) grid.in_cells_[next[cell_of[i]]++] = finite[i];
+        return grid;
+    }
+
+    // The finite candidates, cell by cell: neighbours in the plane lie close together.
+    const std::vector<int32_t>& in_cells() const { return in_cells_; }
+
+    // Whether another candidate whose first end lies in k's box lies within k.
+    bool ContainsAny(const CandidateList& sl, size_t k, const Box& box) const {
+        int32_t ix0, ix1, iy0, iy1;
+        GridCellRange(box.lox, box.hix, x0_, scale_, nx_, ix0, ix1);
+        GridCellRange(box.loy, box.hiy, y0_, scale_, ny_, iy0, iy1);
+        for (int32_t iy = iy0; iy <= iy1; ++iy) {
+            for (int32_t ix = ix0; ix <= ix1; ++ix) {
+                const int32_t cell = iy * nx_ + ix;
+                for (int32_t i = start_[cell]; i < start_[cell + 1]; ++i) {
+                    const size_t l = static_cast<size_t>(in_cells_[i]);
+                    const T2pField& c = sl[l];
+                    if (l != k && c.x1 >= box.lox && c.x1 <= box.hix && c.y1 >= box.loy &&
+                        c.y1 <= box.hiy && c.x2 >= box.lox && c.x2 <= box.hix && c.y2 >= box.loy &&
+                        c.y2 <= box.hiy && LiesWithin(sl[k], c)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    double x0_ = 0, y0_ = 0, scale_ = 1;
+    int32_t nx_ = 0, ny_ = 0;
+    std::vector<int32_t> start_;     // per cell, where its candidates begin in in_cells_
+    std::vector<int32_t> in_cells_;  // candidate numbers, cell by cell
+};
+
+// Each candidate's test only reads the list and the index, so the candidates are shared out
+// among the threads in `order`; a byte per flag, as neighbouring bits of a vector<bool> would
+// race. contained(k, stack) tells whether candidate k holds another.
+template <class Contained>
+std::vector<bool> KeepUncontained(const CandidateList& sl, const std::vector<uint32_t>& order,
+                                  const Contained& contained) {
+    std::vector<char> flags(sl.size(), 0);
+    const size_t per_chunk = 1024;
+    const int workers = WorkerCount(sl.size(), per_chunk);
+    std::vector<std::vector<int32_t>> stacks(workers);
+    ParallelChunks(workers, order.size(), per_chunk, [&](int w, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) flags[order[i]] = contained(order[i], stacks[w]);
+    });
+    std::vector<bool> keep(sl.size());
+    for (size_t k = 0; k < sl.size(); ++k) keep[k] = !flags[k];
+    return keep;
+}
+
+// The candidates `first` names in its order, then the others in list order.
+std::vector<uint32_t> OrderFrom(const std::vector<int32_t>& first, size_t count) {
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    std::vector<char> placed(count, 0);
+    for (const int32_t k : first) {
+        order.push_back(static_cast<uint32_t>(k));
+        placed[k] = 1;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (!placed[k]) order.push_back(static_cast<uint32_t>(k));
+    }
+    return order;
+}
+
+}  // namespace
+
+std::vector<bool> IndexedUncontained(const CandidateList& sl) {
+    if (const std::optional<FirstEndGrid> grid = FirstEndGrid::Build(sl)) {
+        return KeepUncontained(
+            sl, OrderFrom(grid->in_cells(), sl.size()), [&](size_t k, std::vector<int32_t>&) {
+                Box box;
+                return IsFinite(sl[k]) && WidenedBox(sl[k], box) ? grid->ContainsAny(sl, k, box)
+                                                                 : ContainsAnyByScan(sl, k);
+            });
+    }
+    std::vector<Tree::Item> items;
+    items.reserve(sl.size());
+    for (size_t l = 0; l < sl.size(); ++l) {
+        // A candidate with an infinite or NaN end lies on no segment with finite ends.
+        if (IsFinite(sl[l])) items.push_back({{sl[l].x1, sl[l].y1, sl[l].x2, sl[l].y2}, l, {}});
+    }
+    // Leaves of a few dozen candidates: building the tree is most of the filter's work, and
+    // with such leaves it takes about 60% of the time that leaves of eight take, while the
+    // queries, which test a leaf's candidates one by one, stay about as fast.
+    const Tree tree(std::move(items), kCandidatesPerLeaf);
+    // The candidates in the tree's order first, so that consecutive queries walk the same
+    // nodes while they are in the cache, then those the tree does not hold.
+    std::vector<int32_t> in_tree;
+    in_tree.reserve(tree.items().size());
+    for (const Tree::Item& item : tree.items()) in_tree.push_back(static_cast<int32_t>(item.key));
+    return KeepUncontained(
+        sl, OrderFrom(in_tree, sl.size()), [&](size_t k, std::vector<int32_t>& stack) {
+            Box box;
+            return IsFinite(sl[k]) && WidenedBox(sl[k], box)
+                       ? !tree.empty() && ContainsAnyInTree(sl, tree, k, box, stack)
+                       : ContainsAnyByScan(sl, k);
+        });
+}
+
+}  // namespace g513

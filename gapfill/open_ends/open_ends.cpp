@@ -1,0 +1,653 @@
+// SPDX-License-Identifier: MIT
+// The ends a run leaves open: one rule of touching, tested pair by pair, and an index that picks
+// the pairs worth testing: a grid of the elements' boxes for an ordinary drawing, and a tree of
+// their boxes and rings for what crowds the grid or spans it. Copies of one element are indexed
+// once.
+#include "gapfill/open_ends/open_ends.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "gapfill/arc_sweep.h"
+#include "gapfill/hash_mix.h"
+#include "gapfill/open_ends/box_index.h"
+#include "gapfill/open_ends/ring_box_tree.h"
+#include "gapfill/parallel_chunks.h"
+#include "gapfill/search/end_target.h"
+#include "geometry/curve_distance.h"
+#include "geometry/plane.h"
+#include "geometry/tolerances.h"
+#include "platform/platform.h"
+
+namespace g513 {
+
+namespace {
+
+// What an end can touch: a line, circle or arc of the selection, or a new segment.
+enum class ElementKind : uint64_t { line = 0, circle = 1, arc = 2, segment = 3 };
+
+uint64_t ElementKey(ElementKind kind, size_t index) {
+    return (static_cast<uint64_t>(kind) << 32) | index;
+}
+ElementKind KindOf(uint64_t key) {
+    return static_cast<ElementKind>(key >> 32);
+}
+size_t IndexOf(uint64_t key) {
+    return static_cast<size_t>(key & 0xffffffffu);
+}
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+struct EndPoint {
+    OpenEnd where;
+    uint64_t own;  // the key of the end's own element
+};
+
+// Rounding of the distances at the magnitude of the coordinates, many times over: the boxes that
+// select the pairs to test, and the quick rejection of an arc, are widened by it, so that they
+// never drop a pair that the distance itself would find touching.
+double RoundingMargin(double magnitude) {
+    return kPruneSlack * (1 + magnitude);
+}
+
+// What the touching test needs of an arc, worked out once.
+struct ArcShape {
+    bool finite;
+    // Every point at the centre, as ArcPointAt gives it for a radius or flatness of 1e-10 or
+    // less.
+    bool collapsed;
+    double start, sweep;  // from the folded start angle; 360 for a closed arc
+    double a, b;          // the semi-axes, along the arc's own x and y
+    double cos_tilt, sin_tilt;
+};
+
+ArcShape ShapeOf(const TEntArc& a) {
+    ArcShape shape{};
+    shape.finite = Finite({a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+    if (!shape.finite) return shape;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 0, x1, y1);
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 90, x2, y2);
+    shape.collapsed = x1 == a.cx && y1 == a.cy && x2 == a.cx && y2 == a.cy;
+    const double sweep = ArcSweep(a.sa, a.ea);
+    shape.start = NormalizeDeg(a.sa);
+    shape.sweep = sweep == 0 ? 360 : sweep;
+    shape.a = a.cr;
+    shape.b = a.cr * a.he;
+    ArcPointAt(0, 0, 1, 1, a.ka, 0, shape.cos_tilt, shape.sin_tilt);
+    return shape;
+}
+
+class TouchRule {
+  public:
+    TouchRule(const TJGdata& JG, const CandidateList& segments, double ll1)
+        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack) {
+        arcs_.reserve(JG.EntArc.size());
+        for (size_t i = 0; i < JG.EntArc.size(); ++i) {
+            const TEntArc& a = JG.EntArc[i];
+            arcs_.push_back(ShapeOf(a));
+            if (IsClosedArc(a.sa, a.ea)) continue;
+            // At the stored angles, where the arc-end search puts them.
+            ArcEnds ends{static_cast<int32_t>(i), {}, {}};
+            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.sa, ends.x[0], ends.y[0]);
+            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.ea, ends.x[1], ends.y[1]);
+            open_arcs_.push_back(ends);
+        }
+    }
+
+    // The ends of the lines and open arcs, numbered from 0: the lines' first, then the arcs',
+    // each table in its order and the start before the end.
+    size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
+
+    EndPoint EndAt(size_t e) const {
+        const auto end = static_cast<uint8_t>(e & 1);
+        const size_t lines = JG_.EntLine.size();
+        if (e < 2 * lines) {
+            const TEntLine& l = JG_.EntLine[e / 2];
+            return {{EndOwner::line, end, static_cast<int32_t>(e / 2), end ? l.x2 : l.x1,
+                     end ? l.y2 : l.y1},
+                    ElementKey(ElementKind::line, e / 2)};
+        }
+        const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
+        return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
+                ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
+    }
+
+    // The questions come cell by cell, so their ends lie anywhere in the tables; reading an
+    // end's element ahead of time hides most of the wait for it.
+    void PrefetchEnd(size_t e) const {
+        const size_t lines = JG_.EntLine.size();
+        if (e < 2 * lines) {
+            platform::PrefetchForReading(&JG_.EntLine[e / 2]);
+        } else {
+            platform::PrefetchForReading(&open_arcs_[(e - 2 * lines) / 2]);
+        }
+    }
+
+    size_t ElementCount() const {
+        return JG_.EntLine.size() + JG_.EntCirc.size() + JG_.EntArc.size() + segments_.size();
+    }
+
+    // Element i of ElementCount, in the order line, circle, arc, segment.
+    uint64_t ElementAt(size_t i) const {
+        for (const auto& [kind, count] : {std::pair{ElementKind::line, JG_.EntLine.size()},
+                                          std::pair{ElementKind::circle, JG_.EntCirc.size()},
+                                          std::pair{ElementKind::arc, JG_.EntArc.size()}}) {
+            if (i < count) return ElementKey(kind, i);
+            i -= count;
+        }
+        return ElementKey(ElementKind::segment, i);
+    }
+
+    // Every element, in the order line, circle, arc, segment.
+    template <class Visit>
+    void ForEachElement(Visit&& visit) const {
+        for (size_t i = 0; i < JG_.EntLine.size(); ++i) visit(ElementKey(ElementKind::line, i));
+        for (size_t i = 0; i < JG_.EntCirc.size(); ++i) visit(ElementKey(ElementKind::circle, i));
+        for (size_t i = 0; i < JG_.EntArc.size(); ++i) visit(ElementKey(ElementKind::arc, i));
+        for (size_t i = 0; i < segments_.size(); ++i) visit(ElementKey(ElementKind::segment, i));
+    }
+
+    // The element listed after `element` in its own table, if there is one.
+    std::optional<uint64_t> NextElement(uint64_t element) const {
+        const size_t next = IndexOf(element) + 1;
+        size_t count = 0;
+        switch (KindOf(element)) {
+            case ElementKind::line:
+                count = JG_.EntLine.size();
+                break;
+            case ElementKind::circle:
+                count = JG_.EntCirc.size();
+                break;
+            case ElementKind::arc:
+                count = JG_.EntArc.size();
+                break;
+            case ElementKind::segment:
+                count = segments_.size();
+                break;
+        }
+        if (next >= count) return std::nullopt;
+        return ElementKey(KindOf(element), next);
+    }
+
+    // The one rule: the element passes within the reach of the end, and is not its own.
+    bool Touches(uint64_t element, const EndPoint& end) const {
+        if (element == end.own) return false;
+        const double x = end.where.x, y = end.where.y;
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return Finite({l.x1, l.y1, l.x2, l.y2}) &&
+                       PointSegmentDistance({x, y}, {l.x1, l.y1}, {l.x2, l.y2}) <= reach_;
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                return Finite({c.cx, c.cy, c.cr}) &&
+                       PointCircleDistance({x, y}, {c.cx, c.cy}, c.cr) <= reach_;
+            }
+            case ElementKind::arc:
+                return ArcTouches(JG_.EntArc[i], arcs_[i], x, y);
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return Finite({s.x1, s.y1, s.x2, s.y2}) &&
+                       PointSegmentDistance({x, y}, {s.x1, s.y1}, {s.x2, s.y2}) <= reach_;
+            }
+        }
+        return false;
+    }
+
+    // A box around every point that the element could touch; false for an element that
+    // touches nothing.
+    bool Box(uint64_t element, std::array<double, 4>& box) const {
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                const double r = std::fabs(c.cr);
+                return Finite({c.cx, c.cy, c.cr}) && CentredBox(c.cx, c.cy, r, r, r, box);
+            }
+            case ElementKind::arc:
+                return ArcBox(JG_.EntArc[i], arcs_[i], box);
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
+            }
+        }
+        return false;
+    }
+
+    // A ring about a centre that holds every point the element could touch, widened as its box
+    // is; for an element that has a box.
+    Ring RingOf(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return SegmentRing(l.x1, l.y1, l.x2, l.y2);
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                const double r = std::fabs(c.cr);
+                return CentredRing(c.cx, c.cy, r, r);
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                const ArcShape& shape = arcs_[i];
+                if (shape.collapsed) return CentredRing(a.cx, a.cy, 0, 0);
+                const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
+                return CentredRing(a.cx, a.cy, std::min(major, minor), std::max(major, minor));
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return SegmentRing(s.x1, s.y1, s.x2, s.y2);
+            }
+        }
+        return {0, 0, 0, std::numeric_limits<double>::infinity()};
+    }
+
+    // What the rule reads of the element: elements with the same shape touch the same ends,
+    // except their own. A line and a new segment between the same points are one shape.
+    std::array<uint64_t, 8> Identity(uint64_t element) const {
+        const size_t i = IndexOf(element);
+        auto bits = [](uint64_t kind, std::initializer_list<double> values) {
+            std::array<uint64_t, 8> shape{kind};
+            size_t k = 1;
+            for (const double v : values) shape[k++] = std::bit_cast<uint64_t>(v);
+            return shape;
+        };
+        switch (KindOf(element)) {
+            case ElementKind::line: {
+                const TEntLine& l = JG_.EntLine[i];
+                return bits(0, {l.x1, l.y1, l.x2, l.y2});
+            }
+            case ElementKind::circle: {
+                const TEntCircle& c = JG_.EntCirc[i];
+                return bits(1, {c.cx, c.cy, c.cr});
+            }
+            case ElementKind::arc: {
+                const TEntArc& a = JG_.EntArc[i];
+                return bits(2, {a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+            }
+            case ElementKind::segment: {
+                const T2pField& s = segments_[i];
+                return bits(0, {s.x1, s.y1, s.x2, s.y2});
+            }
+        }
+        return {};
+    }
+
+  private:
+    struct ArcEnds {
+        int32_t index;
+        double x[2], y[2];
+    };
+
+    bool ArcTouches(const TEntArc& a, const ArcShape& shape, double x, double y) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return Distance(x, y, a.cx, a.cy) <= reach_;
+        if (FarFromCurve(a, shape, x, y)) return false;
+        return PointArcDistance({x, y}, {a.cx, a.cy}, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
+               reach_;
+    }
+
+    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
+    // and 1/b makes the curve the unit circle and moves no two points further apart than
+    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
+    // within d / min(a, b) of 1.
+    bool FarFromCurve(const TEntArc& a, const ArcShape& shape, double x, double y) const {
+        const double dx = x - a.cx, dy = y - a.cy;
+        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
+        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
+        const double scaled =
+            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
+        const double margin =
+            reach_ + RoundingMargin(std::fabs(a.cx) + std::fabs(a.cy) + std::max(shape.a, shape.b));
+        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
+    }
+
+    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
+        if (!Finite({x1, y1, x2, y2})) return false;
+        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
+                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
+    }
+
+    // The whole curve's box: half widths from the semi-axes turned by the tilt.
+    bool ArcBox(const TEntArc& a, const ArcShape& shape, std::array<double, 4>& box) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return CentredBox(a.cx, a.cy, 0, 0, 0, box);
+        const double c = shape.cos_tilt, s = shape.sin_tilt;
+        const double major = shape.a, minor = shape.b;
+        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
+        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
+        return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
+    }
+
+    // Every point of a segment lies within half its length of its middle.
+    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
+        const double half = Distance(x1, y1, x2, y2) / 2;
+        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
+                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    }
+
+    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
+    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
+        const double grow =
+            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
+        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
+    }
+
+    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
+    // the magnitude of the centre and `size`.
+    bool CentredBox(double cx, double cy, double hx, double hy, double size,
+                    std::array<double, 4>& box) const {
+        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
+        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
+        return Finite({box[0], box[1], box[2], box[3]});
+    }
+
+    const TJGdata& JG_;
+    const CandidateList& segments_;
+    double reach_;
+    std::vector<ArcShape> arcs_;
+    std::vector<ArcEnds> open_arcs_;
+};
+
+// The ends whose flag is set, with finite coordinates.
+std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& open) {
+    std::vector<OpenEnd> result;
+    platform::ReserveInHugePages(result,
+                                 static_cast<size_t>(std::count(open.begin(), open.end(), 1)));
+    for (size_t e = 0; e < open.size(); ++e) {
+        if (open[e]) result.push_back(rule.EndAt(e).where);
+    }
+    return result;
+}
+
+// Elements a worker takes at a time while the indexes are built.
+constexpr size_t kElementsPerChunk = 4096;
+
+// Calls work(i) for every i in [0, n), on every hardware thread.
+template <class Work>
+void ForEachInParallel(size_t n, Work&& work) {
+    ParallelChunks(WorkerCount(n, kElementsPerChunk), n, kElementsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       for (size_t i = begin; i < end; ++i) work(i);
+                   });
+}
+
+// Sorts `v` in as many pieces as there are workers, side by side, and merges them.
+template <class T>
+void SortInParallel(std::vector<T>& v) {
+    const size_t pieces = static_cast<size_t>(WorkerCount(v.size(), kElementsPerChunk));
+    auto bound = [&](size_t k) {
+        return v.begin() + static_cast<ptrdiff_t>(v.size() * k / pieces);
+    };
+    ParallelChunks(static_cast<int>(pieces), pieces, 1,
+                   [&](int, size_t k, size_t) { std::sort(bound(k), bound(k + 1)); });
+    for (size_t width = 1; width < pieces; width *= 2) {
+        for (size_t k = 0; k + width < pieces; k += 2 * width) {
+            std::inplace_merge(bound(k), bound(k + width), bound(std::min(k + 2 * width, pieces)));
+        }
+    }
+}
+
+// The elements the grid handed back, each shape once: the copies of one element together, the
+// first standing for them all and the second, where there is one, for the first itself. They are
+// sorted by a hash of their shape, and where hashes agree, by the shape itself.
+RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
+    using Shape = std::array<uint64_t, 8>;
+    std::vector<std::pair<uint64_t, uint64_t>> hashed(keys.size());  // hash, key
+    ForEachInParallel(keys.size(), [&](size_t i) {
+        uint64_t h = 0;
+        for (const uint64_t v : rule.Identity(keys[i])) h = HashMix(h, v);
+        hashed[i] = {h, keys[i]};
+    });
+    std::vector<uint64_t>().swap(keys);
+    SortInParallel(hashed);
+    // The chosen elements and their others, written over the ones already read.
+    size_t chosen = 0;
+    auto choose = [&](uint64_t key, uint64_t other) { hashed[chosen++] = {key, other}; };
+    for (size_t i = 0; i < hashed.size();) {
+        size_t end = i + 1;
+        while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
+        if (end == i + 1) {
+            choose(hashed[i].second, hashed[i].second);
+            ++i;
+            continue;
+        }
+        // Most often the shapes that share a hash are copies of one.
+        const Shape first = rule.Identity(hashed[i].second);
+        bool copies = true;
+        for (size_t k = i + 1; k < end && copies; ++k) {
+            copies = rule.Identity(hashed[k].second) == first;
+        }
+        if (copies) {
+            choose(hashed[i].second, hashed[i + 1].second);
+            i = end;
+            continue;
+        }
+        // Shapes that only share their hash are told apart here.
+        std::vector<std::pair<Shape, uint64_t>> run;
+        for (size_t k = i; k < end; ++k)
+            run.emplace_back(rule.Identity(hashed[k].second), hashed[k].second);
+        std::sort(run.begin(), run.end());
+        for (size_t k = 0; k < run.size();) {
+            size_t same = k + 1;
+            while (same < run.size() && run[same].first == run[k].first) ++same;
+            choose(run[k].second, same > k + 1 ? run[k + 1].second : run[k].second);
+            k = same;
+        }
+        i = end;
+    }
+    std::vector<RingBoxTree::Item> items(chosen);
+    ForEachInParallel(chosen, [&](size_t i) {
+        const auto [key, other] = hashed[i];
+        std::array<double, 4> box{};
+        rule.Box(key, box);
+        items[i] = RingBoxTree::MakeItem(box, rule.RingOf(key), key, other);
+    });
+    std::vector<std::pair<uint64_t, uint64_t>>().swap(hashed);
+    return RingBoxTree(std::move(items));
+}
+
+// The grid of every element's box, the boxes worked out side by side.
+BoxIndex IndexBoxes(const TouchRule& rule) {
+    // Marks in place of a key: an element without a box, and one beyond single precision.
+    constexpr uint64_t kNoBox = ~uint64_t{0}, kWide = kNoBox - 1;
+    std::vector<BoxIndex::Item> items;
+    platform::ReserveInHugePages(items, rule.ElementCount());
+    items.resize(rule.ElementCount());
+    ForEachInParallel(items.size(), [&](size_t i) {
+        const uint64_t key = rule.ElementAt(i);
+        BoxIndex::Box box;
+        if (!rule.Box(key, box)) {
+            items[i].key = kNoBox;
+        } else if (const std::optional<BoxIndex::Item> kept = BoxIndex::Keep(box, key)) {
+            items[i] = *kept;
+        } else {
+            items[i].key = kWide;
+        }
+    });
+    std::vector<BoxIndex::WideItem> wide;
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].key == kWide) {
+            const uint64_t key = rule.ElementAt(i);
+            BoxIndex::Box box;
+            rule.Box(key, box);
+            wide.push_back({box, key});
+        } else if (items[i].key != kNoBox) {
+            items[kept++] = items[i];
+        }
+    }
+    items.resize(kept);
+    return BoxIndex(std::move(items), std::move(wide));
+}
+
+// The answers for the last few ends a worker asked about. An end at the same place (the same
+// bits) as one of them, whose own element has the same shape, has the same answer: every
+// element other than its own touches it exactly when it touches the other end, and its own
+// element is, for the other end, a copy of that end's own, and the other way round. Copies of
+// an element drawn one after the other, a million of them, cost one question instead of a
+// million.
+class RecentEnds {
+  public:
+    std::optional<bool> Find(const TouchRule& rule, const EndPoint& p) const {
+        for (size_t k = 0; k < count_; ++k) {
+            const Answer& a = answers_[k];
+            if (SameBits(a.x, p.where.x) && SameBits(a.y, p.where.y) &&
+                rule.Identity(a.own) == rule.Identity(p.own)) {
+                return a.open;
+            }
+        }
+        return std::nullopt;
+    }
+    void Add(const EndPoint& p, bool open) {
+        answers_[next_] = {p.where.x, p.where.y, p.own, open};
+        next_ = (next_ + 1) % kKept;
+        count_ = std::min(count_ + 1, kKept);
+    }
+
+  private:
+    static constexpr size_t kKept = 4;
+    static bool SameBits(double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+    struct Answer {
+        double x, y;
+        uint64_t own;
+        bool open;
+    };
+    std::array<Answer, kKept> answers_{};
+    size_t count_ = 0, next_ = 0;
+};
+
+// The elements that touched the last few ends a worker asked about. The ends come cell by cell,
+// and most of them are touched by an element that touched an end just before, or by the one
+// listed after it: a star's hub by any of its spokes, a polyline's corner by the next line, the
+// ends along a row by the new segments in the order of the ends they start from. Testing those
+// first spares most walks of the indexes; the rule decides each test, and an end they do not
+// touch is looked up whole.
+class RecentTouches {
+  public:
+    bool AnyTouches(const TouchRule& rule, const EndPoint& p) {
+        for (size_t k = 0; k < count_; ++k) {
+            if (rule.Touches(keys_[k], p)) return true;
+        }
+        if (count_ == 0) return false;
+        const std::optional<uint64_t> next = rule.NextElement(keys_[0]);
+        if (!next || !rule.Touches(*next, p)) return false;
+        Add(*next);
+        return true;
+    }
+    void Add(uint64_t key) {
+        if (count_ > 0 && keys_[0] == key) return;
+        keys_[1] = keys_[0];
+        keys_[0] = key;
+        count_ = std::min(count_ + 1, keys_.size());
+    }
+
+  private:
+    std::array<uint64_t, 2> keys_{};
+    size_t count_ = 0;
+};
+
+// Whether an element of the grid or of the tree touches the end; the one that does goes to
+// `touches`.
+bool Touched(const TouchRule& rule, const BoxIndex& boxes, const RingBoxTree& rest,
+             const EndPoint& p, RecentTouches& touches) {
+    auto touching = [&](uint64_t key) {
+        if (!rule.Touches(key, p)) return false;
+        touches.Add(key);
+        return true;
+    };
+    const double x = p.where.x, y = p.where.y;
+    return boxes.AnyHolding(x, y, touching) ||
+           rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
+               return touching(key == p.own ? other : key);
+           });
+}
+
+// Ends a worker takes at a time: enough to make the hand-out cost nothing.
+constexpr size_t kEndsPerChunk = 1024;
+// How far ahead of the question at hand its end's element is asked for: about one wait for
+// memory's worth of questions.
+constexpr size_t kEndsAhead = 16;
+
+// A flag for every end, set when it is open. The index and the order of the questions are
+// freed on return, before the open ends are collected: together they would be the largest
+// footprint of a run.
+std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
+    const size_t ends = rule.EndCount();
+    BeginPhase(progress, WorkPhase::checking, ends);
+    BoxIndex boxes = IndexBoxes(rule);
+    const RingBoxTree rest = IndexRest(rule, boxes.TakeUngridded());
+    const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
+        const EndPoint p = rule.EndAt(e);
+        return std::array<double, 2>{p.where.x, p.where.y};
+    });
+    std::vector<uint8_t> open(ends, 0);
+    ParallelChunks(
+        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
+            RecentEnds recent;
+            RecentTouches touches;
+            for (size_t i = begin; i < end; ++i) {
+                if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
+                const EndPoint p = rule.EndAt(order[i]);
+                if (!Finite({p.where.x, p.where.y})) continue;
+                if (const std::optional<bool> known = recent.Find(rule, p)) {
+                    open[order[i]] = *known;
+                    continue;
+                }
+                open[order[i]] =
+                    !touches.AnyTouches(rule, p) && !Touched(rule, boxes, rest, p, touches);
+                recent.Add(p, open[order[i]]);
+            }
+            Advance(progress, end - begin);
+        });
+    return open;
+}
+
+}  // namespace
+
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                                  ProgressMeter* progress) {
+    const TouchRule rule(JG, segments, ll1);
+    return Collect(rule, OpenFlags(rule, progress));
+}
+
+size_t CountOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+                     ProgressMeter* progress) {
+    const std::vector<uint8_t> open = OpenFlags(TouchRule(JG, segments, ll1), progress);
+    return static_cast<size_t>(std::count(open.begin(), open.end(), 1));
+}
+
+std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
+                                       double ll1) {
+    const TouchRule rule(JG, segments, ll1);
+    std::vector<uint8_t> open(rule.EndCount(), 0);
+    for (size_t e = 0; e < open.size(); ++e) {
+        const EndPoint p = rule.EndAt(e);
+        if (!Finite({p.where.x, p.where.y})) continue;
+        bool touched = false;
+        rule.ForEachElement([&](uint64_t key) { touched = touched || rule.Touches(key, p); });
+        open[e] = !touched;
+    }
+    return Collect(rule, open);
+}
+
+}  // namespace g513

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The points each element offers to a searched end.
+#include "gapfill/search/target_offers.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/plane.h"
+#include "geometry/tolerances.h"
+
+namespace g513 {
+
+namespace {
+
+// A touching line gives its one point once; a cutting line both.
+Crossings Found(int n, double ax, double ay, double bx, double by) {
+    Crossings c;
+    c.n = n == 2 ? 2 : (n == 0 ? 0 : 1);
+    c.x[0] = ax;
+    c.y[0] = ay;
+    c.x[1] = bx;
+    c.y[1] = by;
+    return c;
+}
+
+}  // namespace
+
+EndPoints ArcEnds(const TEntArc& a, bool folded) {
+    EndPoints e;
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.sa) : a.sa, e.x1, e.y1);
+    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.ea) : a.ea, e.x2, e.y2);
+    return e;
+}
+
+Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntCircle& c) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    const int n = LineCircleCross(x1, y1, x2, y2, c.cx, c.cy, c.cr, ax, ay, bx, by);
+    return Found(n, ax, ay, bx, by);
+}
+
+bool CrossedAsCircle(double flatness) {
+    return std::fabs(flatness - 1) <= kNoLength;
+}
+
+Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntArc& closed) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    int n = 0;
+    if (CrossedAsCircle(closed.he)) {
+        n = LineCircleCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, ax, ay, bx, by);
+    } else if (closed.he != 0) {
+        // The tilt is converted with the full double pi here, unlike everywhere else.
+        const double tilt = closed.ka / 180 * std::numbers::pi;
+        n = LineEllipseCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, closed.he, tilt, ax,
+                             ay, bx, by);
+    }
+    return Found(n, ax, ay, bx, by);
+}
+
+Ellipse SearchedArcEllipse(const TEntArc& a) {
+    return {a.cx, a.cy, a.cr, a.he, NormalizeDeg(a.ka) * DegToRad};
+}
+
+Ellipse TargetEllipse(const TEntCircle& c) {
+    return {c.cx, c.cy, c.cr, 1, 0};
+}
+
+Ellipse TargetEllipse(const TEntArc& a) {
+    return {a.cx, a.cy, a.cr, a.he, a.ka * DegToRad};
+}
+
+}  // namespace g513
