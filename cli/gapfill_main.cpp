@@ -130,7 +130,7 @@ std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
     const bool min = AgainstMinimum(check.verdict);
     const std::string option = min ? "--min" : "--max";
     const std::string text = Echoed(min ? min_text : max_text);
-    const double value = min ? check.ll1 : check.ll2;
+    const double value = min ? check.bounds.shortest : check.bounds.longest;
     switch (check.verdict) {
         case BoundsVerdict::min_not_a_number:
         case BoundsVerdict::max_not_a_number:
@@ -145,7 +145,7 @@ std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
             return option + " (" + text + ") must be at least 1E-10";
         case BoundsVerdict::max_not_above_min:
             return "--max (" + Echoed(max_text) + ") must exceed --min (" + Echoed(min_text) + ")" +
-                   (check.ll2 > check.ll1 ? " by more than 1E-10" : "");
+                   (check.bounds.longest > check.bounds.shortest ? " by more than 1E-10" : "");
         case BoundsVerdict::accepted:
             break;
     }
@@ -262,7 +262,7 @@ dxf::FileKind KindOfInput(const std::string& file) {
 
 // From reading FILE to saving the results, with the progress shown on `progress` (when given)
 // and every message through `say`.
-int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Messages& say,
+int Work(const GapfillOptions& options, GapBounds bounds, const Messages& say,
          ProgressMeter* progress) {
     const auto read_start = Clock::now();
     BeginPhase(progress, WorkPhase::reading, 0);
@@ -302,17 +302,16 @@ int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Message
     int32_t open_count = 0;
     if (!WithinMemory(say, "search", options.file, [&] {
             // A drawing is written with the segments themselves.
-            report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
-                                          options.algorithm, check_ends || dxf ? &written : nullptr,
-                                          progress);
+            report = BuildGapFillResponse(JG, bounds, sl, StatusSink(), options.algorithm,
+                                          check_ends || dxf ? &written : nullptr, progress);
             // The response holds the segments now; the candidates are not needed any more.
             CandidateList().swap(sl);
             const auto check_start = Clock::now();
             if (draw) {
-                open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
+                open_ends = FindOpenEnds(JG, written, bounds, progress);
                 open_count = static_cast<int32_t>(open_ends.size());
             } else if (check_ends) {
-                open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds.ll1, progress));
+                open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds, progress));
             }
             if (check_ends) times.open_ends = MillisecondsSince(check_start);
         })) {
@@ -373,16 +372,16 @@ int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings
     }
     const std::string min_text = WithoutBlanks(options.min_text);
     const std::string max_text = WithoutBlanks(options.max_text);
-    const BoundsCheck bounds = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
-    if (bounds.verdict != BoundsVerdict::accepted) {
-        err << "gapfill: " << BoundRefusal(bounds, min_text, max_text) << "\n";
+    const BoundsCheck check = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
+    if (check.verdict != BoundsVerdict::accepted) {
+        err << "gapfill: " << BoundRefusal(check, min_text, max_text) << "\n";
         return kExitRefused;
     }
 
     ProgressMeter meter;
     std::optional<ProgressDisplay> display;
     if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);
-    const int code = Work(options, bounds, Messages(err, display ? &*display : nullptr),
+    const int code = Work(options, check.bounds, Messages(err, display ? &*display : nullptr),
                           display ? &meter : nullptr);
     if (display) display->Stop();
     return code;
