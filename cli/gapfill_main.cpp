@@ -394,13 +394,13 @@ int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         GapfillOptions options;
         std::string error;
-        if (!ParseGapfillArgs(args, options, error)) {
+        if (!ParseGapfillArgs(args, options, &error)) {
             err << "gapfill: " << error << "\n"
-                << kGapfillSynopsis << "Try 'gapfill --help' for more.\n";
+                << GapfillSynopsis() << "Try 'gapfill --help' for more.\n";
             return kExitUsage;
         }
         if (options.help) {
-            out << kGapfillSynopsis << kGapfillHelp;
+            out << GapfillSynopsis() << GapfillHelp();
             return kExitWritten;
         }
         if (options.version) {
