@@ -43,15 +43,9 @@ const char kTypicalResponse[] =
 
 class GapfillCommand : public ::testing::Test {
   protected:
-    GapfillCommand() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-                 (std::string("g513_cli_") + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / "JWC_TEMP.TXT";
-    }
-    ~GapfillCommand() override { fs::remove_all(folder); }
+    // A folder of this run's own: two test runs at once (two builds' suites) must not write
+    // each other's drawings.
+    GapfillCommand() : folder(scratch.path()), file(folder / "JWC_TEMP.TXT") {}
 
     int Run(std::vector<std::string> args) {
         out.str("");
@@ -59,6 +53,7 @@ class GapfillCommand : public ::testing::Test {
         return RunGapfill(args, out, err);
     }
 
+    testing::ScratchFolder scratch;
     fs::path folder, file;
     std::ostringstream out, err;
 };

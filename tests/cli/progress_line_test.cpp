@@ -14,6 +14,7 @@
 
 #include "cli/gapfill_main.h"
 #include "geometry/plane.h"
+#include "support/files.h"
 
 namespace g513 {
 namespace {
@@ -69,15 +70,8 @@ TEST(ProgressLine, NothingShownLeavesNothingToWipe) {
 
 class ProgressOfARun : public ::testing::Test {
   protected:
-    ProgressOfARun() {
-        folder = fs::temp_directory_path() /
-                 ("g513_progress_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = (folder / "JWC_TEMP.TXT").string();
-    }
-    ~ProgressOfARun() override { fs::remove_all(folder); }
+    // A folder of this run's own, as two test runs at once must not share one.
+    ProgressOfARun() : folder(scratch.path()), file((folder / "JWC_TEMP.TXT").string()) {}
 
     std::string Run(std::vector<std::string> args, bool terminal) {
         std::ofstream(file, std::ios::binary) << "0 0 10 0\r\n10.5 0 20 0\r\n";
@@ -88,6 +82,7 @@ class ProgressOfARun : public ::testing::Test {
         return err.str();
     }
 
+    testing::ScratchFolder scratch;
     fs::path folder;
     std::string file;
 };
