@@ -107,7 +107,7 @@ void TargetIndex::IndexCurves() {
     auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
         const uint64_t key = OfferKey(kind, i, 0);
         if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
-            !ModeratePositive(he, kFlattest)) {
+            !ModeratePositive(he, kIndexedFlattest)) {
             curve_rest_.curves.push_back(key);
             return;
         }

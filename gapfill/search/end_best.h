@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The best target of one end for a search that visits the offers in any order. The literal
 // search keeps the first offer of the smallest distance in its fixed order of offers; giving
-// every offer its place in that order as a key, the same target is the smallest (distance, key)
+// every offer its position in that order as a key, the same target is the smallest (distance, key)
 // pair, whatever the order of the visits.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 namespace g513 {
 
-// The place of an offer in the literal order: lines before circles before arcs, lower table
+// The position of an offer in the literal order: lines before circles before arcs, lower table
 // index first, then the offer's position within its entity (first point before second,
 // crossing 1 before crossing 2 ...).
 enum class TargetKind : uint64_t { line = 0, circle = 1, arc = 2 };
@@ -74,7 +74,7 @@ inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py
     best.y = py;
 }
 
-// The element an offer belongs to: its kind and table index, without its place within it.
+// The element an offer belongs to: its kind and table index, without its position within it.
 inline constexpr uint64_t KeyElement(uint64_t key) {
     return key >> 8;
 }

@@ -50,8 +50,9 @@ Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntAr
     } else if (closed.he != 0) {
         // The tilt is converted with the full double pi here, unlike everywhere else.
         const double tilt = closed.ka / 180 * std::numbers::pi;
-        n = LineEllipseCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, closed.he, tilt, ax,
-                             ay, bx, by);
+        const LineCrossing c = LineEllipseCrossing({x1, y1}, {x2, y2}, {closed.cx, closed.cy},
+                                                   closed.cr, closed.he, tilt);
+        return Found(c.count, c.a.x, c.a.y, c.b.x, c.b.y);
     }
     return Found(n, ax, ay, bx, by);
 }
