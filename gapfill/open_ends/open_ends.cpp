@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "gapfill/arc_sweep.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/hash_mix.h"
 #include "gapfill/open_ends/box_index.h"
 #include "gapfill/open_ends/ring_box_tree.h"
@@ -105,18 +106,19 @@ class TouchRule {
 
     // The ends of the lines and open arcs, numbered from 0: the lines' first, then the arcs',
     // each table in its order and the start before the end.
-    size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
+    size_t EndCount() const { return EndsOf(JG_.EntLine.size() + open_arcs_.size()); }
 
     EndPoint EndAt(size_t e) const {
-        const auto end = static_cast<uint8_t>(e & 1);
+        const EndRef ref = EndRefOf(e);
+        const auto end = static_cast<uint8_t>(ref.end);
         const size_t lines = JG_.EntLine.size();
-        if (e < 2 * lines) {
-            const TEntLine& l = JG_.EntLine[e / 2];
-            return {{EndOwner::line, end, static_cast<int32_t>(e / 2), end ? l.x2 : l.x1,
+        if (ref.element < lines) {
+            const TEntLine& l = JG_.EntLine[ref.element];
+            return {{EndOwner::line, end, static_cast<int32_t>(ref.element), end ? l.x2 : l.x1,
                      end ? l.y2 : l.y1},
-                    ElementKey(ElementKind::line, e / 2)};
+                    ElementKey(ElementKind::line, ref.element)};
         }
-        const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
+        const ArcEnds& a = open_arcs_[ref.element - lines];
         return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
                 ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
@@ -124,11 +126,11 @@ class TouchRule {
     // The questions come cell by cell, so their ends lie anywhere in the tables; reading an
     // end's element ahead of time hides most of the wait for it.
     void PrefetchEnd(size_t e) const {
-        const size_t lines = JG_.EntLine.size();
-        if (e < 2 * lines) {
-            platform::PrefetchForReading(&JG_.EntLine[e / 2]);
+        const size_t element = EndRefOf(e).element, lines = JG_.EntLine.size();
+        if (element < lines) {
+            platform::PrefetchForReading(&JG_.EntLine[element]);
         } else {
-            platform::PrefetchForReading(&open_arcs_[(e - 2 * lines) / 2]);
+            platform::PrefetchForReading(&open_arcs_[element - lines]);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gapfill/arc_sweep.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/index/crossing_bound.h"
 #include "gapfill/index/ellipses_apart.h"
 #include "gapfill/index/line_crossing_bound.h"
@@ -131,8 +132,8 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
 
     double query_margin = kRoundingMargin * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
-        const TEntArc& own = tables_.arcs[src.index];
-        const double outer = own.cr * std::max(1.0, own.he);
+        const Ellipse& own = src.curve;
+        const double outer = own.r * std::max(1.0, own.flatness);
         query_margin += kCrossingResolution * (1 + outer) +
                         kRoundingMargin * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
     } else {
@@ -156,9 +157,9 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
     }
     // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
     // the points both rings share can come near enough to the end.
-    const TEntArc& own = tables_.arcs[src.index];
-    const double own_outer = own.cr * std::max(1.0, own.he);
-    const double own_inner = own.cr * std::min(1.0, own.he);
+    const Ellipse& own = src.curve;
+    const double own_outer = own.r * std::max(1.0, own.flatness);
+    const double own_inner = own.r * std::min(1.0, own.flatness);
     index_.SearchCurves(qx, qy, query_margin, best, [&](const CurveTree::Item& it) {
         if (cache.Find(CurveId(it.key)) == nullptr) {
             const double m = it.extra.margin + query_margin;
@@ -235,7 +236,7 @@ bool EndSearcher::Indexable(const Source& arc) const {
     const TEntArc& a = tables_.arcs[arc.index];
     return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
            Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
-           ModeratePositive(a.he, kFlattest);
+           ModeratePositive(a.he, kIndexedFlattest);
 }
 
 // Ends of many lines at one place (a hub of spokes, a stack of copies) would each look at the
@@ -249,8 +250,9 @@ void EndSearcher::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int w
     LineEndPoint(tables_.lines, ends[0], qx, qy);
     std::optional<SharedEndBest> shared;
     for (size_t k = 0; k < n; ++k) {
-        const int32_t line = static_cast<int32_t>(ends[k] / 2);
-        const bool second_end = ends[k] & 1;
+        const EndRef ref = EndRefOf(ends[k]);
+        const auto line = static_cast<int32_t>(ref.element);
+        const bool second_end = ref.end == 1;
         const Source src = LineSource(line);
         cache.NewSource();
         if (!Indexable(tables_.lines[line])) {
