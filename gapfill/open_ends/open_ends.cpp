@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
 #include "gapfill/end_ref.h"
 #include "gapfill/hash_mix.h"
 #include "gapfill/open_ends/box_index.h"
@@ -70,20 +71,19 @@ struct ArcShape {
     double cos_tilt, sin_tilt;
 };
 
-ArcShape ShapeOf(const TEntArc& a) {
+ArcShape ShapeOf(const ArcGeometry& g) {
     ArcShape shape{};
-    shape.finite = Finite({a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+    const Point c = g.centre;
+    shape.finite = Finite({c.x, c.y, g.radius, g.flatness, g.tilt, g.start, g.end});
     if (!shape.finite) return shape;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 0, x1, y1);
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 90, x2, y2);
-    shape.collapsed = x1 == a.cx && y1 == a.cy && x2 == a.cx && y2 == a.cy;
-    const double sweep = ArcSweep(a.sa, a.ea);
-    shape.start = NormalizeDeg(a.sa);
+    const Point p0 = PointAt(g, 0), p90 = PointAt(g, 90);
+    shape.collapsed = p0.x == c.x && p0.y == c.y && p90.x == c.x && p90.y == c.y;
+    const double sweep = ArcSweep(g.start, g.end);
+    shape.start = NormalizeDeg(g.start);
     shape.sweep = sweep == 0 ? 360 : sweep;
-    shape.a = a.cr;
-    shape.b = a.cr * a.he;
-    ArcPointAt(0, 0, 1, 1, a.ka, 0, shape.cos_tilt, shape.sin_tilt);
+    shape.a = g.radius;
+    shape.b = g.radius * g.flatness;
+    ArcPointAt(0, 0, 1, 1, g.tilt, 0, shape.cos_tilt, shape.sin_tilt);
     return shape;
 }
 
@@ -93,14 +93,11 @@ class TouchRule {
         : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack) {
         arcs_.reserve(JG.EntArc.size());
         for (size_t i = 0; i < JG.EntArc.size(); ++i) {
-            const TEntArc& a = JG.EntArc[i];
-            arcs_.push_back(ShapeOf(a));
-            if (IsClosedArc(a.sa, a.ea)) continue;
+            const ArcGeometry g = GeometryOf(JG.EntArc[i]);
+            arcs_.push_back(ShapeOf(g));
+            if (IsClosed(g)) continue;
             // At the stored angles, where the arc-end search puts them.
-            ArcEnds ends{static_cast<int32_t>(i), {}, {}};
-            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.sa, ends.x[0], ends.y[0]);
-            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.ea, ends.x[1], ends.y[1]);
-            open_arcs_.push_back(ends);
+            open_arcs_.push_back({static_cast<int32_t>(i), ArcEnds(g, false)});
         }
     }
 
@@ -118,9 +115,10 @@ class TouchRule {
                      end ? l.y2 : l.y1},
                     ElementKey(ElementKind::line, ref.element)};
         }
-        const ArcEnds& a = open_arcs_[ref.element - lines];
-        return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
-                ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
+        const OpenArc& a = open_arcs_[ref.element - lines];
+        return {
+            {EndOwner::arc, end, a.index, end ? a.ends.x2 : a.ends.x1, end ? a.ends.y2 : a.ends.y1},
+            ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
 
     // The questions come cell by cell, so their ends lie anywhere in the tables; reading an
@@ -192,12 +190,12 @@ class TouchRule {
                        PointSegmentDistance({x, y}, {l.x1, l.y1}, {l.x2, l.y2}) <= reach_;
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                return Finite({c.cx, c.cy, c.cr}) &&
-                       PointCircleDistance({x, y}, {c.cx, c.cy}, c.cr) <= reach_;
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                return Finite({c.centre.x, c.centre.y, c.radius}) &&
+                       PointCircleDistance({x, y}, c.centre, c.radius) <= reach_;
             }
             case ElementKind::arc:
-                return ArcTouches(JG_.EntArc[i], arcs_[i], x, y);
+                return ArcTouches(GeometryOf(JG_.EntArc[i]), arcs_[i], x, y);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
                 return Finite({s.x1, s.y1, s.x2, s.y2}) &&
@@ -217,12 +215,13 @@ class TouchRule {
                 return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                const double r = std::fabs(c.cr);
-                return Finite({c.cx, c.cy, c.cr}) && CentredBox(c.cx, c.cy, r, r, r, box);
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                const double r = std::fabs(c.radius);
+                return Finite({c.centre.x, c.centre.y, c.radius}) &&
+                       CentredBox(c.centre.x, c.centre.y, r, r, r, box);
             }
             case ElementKind::arc:
-                return ArcBox(JG_.EntArc[i], arcs_[i], box);
+                return ArcBox(GeometryOf(JG_.EntArc[i]), arcs_[i], box);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
                 return SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
@@ -241,16 +240,16 @@ class TouchRule {
                 return SegmentRing(l.x1, l.y1, l.x2, l.y2);
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                const double r = std::fabs(c.cr);
-                return CentredRing(c.cx, c.cy, r, r);
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                const double r = std::fabs(c.radius);
+                return CentredRing(c.centre.x, c.centre.y, r, r);
             }
             case ElementKind::arc: {
-                const TEntArc& a = JG_.EntArc[i];
+                const Point c = GeometryOf(JG_.EntArc[i]).centre;
                 const ArcShape& shape = arcs_[i];
-                if (shape.collapsed) return CentredRing(a.cx, a.cy, 0, 0);
+                if (shape.collapsed) return CentredRing(c.x, c.y, 0, 0);
                 const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
-                return CentredRing(a.cx, a.cy, std::min(major, minor), std::max(major, minor));
+                return CentredRing(c.x, c.y, std::min(major, minor), std::max(major, minor));
             }
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
@@ -276,12 +275,13 @@ class TouchRule {
                 return bits(0, {l.x1, l.y1, l.x2, l.y2});
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                return bits(1, {c.cx, c.cy, c.cr});
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                return bits(1, {c.centre.x, c.centre.y, c.radius});
             }
             case ElementKind::arc: {
-                const TEntArc& a = JG_.EntArc[i];
-                return bits(2, {a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+                const ArcGeometry a = GeometryOf(JG_.EntArc[i]);
+                return bits(2,
+                            {a.centre.x, a.centre.y, a.radius, a.flatness, a.tilt, a.start, a.end});
             }
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
@@ -292,31 +292,32 @@ class TouchRule {
     }
 
   private:
-    struct ArcEnds {
+    // An open arc's table index and its ends at the stored angles.
+    struct OpenArc {
         int32_t index;
-        double x[2], y[2];
+        EndPoints ends;
     };
 
-    bool ArcTouches(const TEntArc& a, const ArcShape& shape, double x, double y) const {
+    bool ArcTouches(const ArcGeometry& a, const ArcShape& shape, double x, double y) const {
         if (!shape.finite) return false;
-        if (shape.collapsed) return Distance(x, y, a.cx, a.cy) <= reach_;
-        if (FarFromCurve(a, shape, x, y)) return false;
-        return PointArcDistance({x, y}, {a.cx, a.cy}, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
-               reach_;
+        if (shape.collapsed) return Distance(x, y, a.centre.x, a.centre.y) <= reach_;
+        if (FarFromCurve(a.centre, shape, x, y)) return false;
+        return PointArcDistance({x, y}, a.centre, a.radius, a.flatness, a.tilt, shape.start,
+                                shape.sweep) <= reach_;
     }
 
     // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
     // and 1/b makes the curve the unit circle and moves no two points further apart than
     // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
     // within d / min(a, b) of 1.
-    bool FarFromCurve(const TEntArc& a, const ArcShape& shape, double x, double y) const {
-        const double dx = x - a.cx, dy = y - a.cy;
+    bool FarFromCurve(Point centre, const ArcShape& shape, double x, double y) const {
+        const double dx = x - centre.x, dy = y - centre.y;
         const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
         const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
         const double scaled =
             std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
-        const double margin =
-            reach_ + RoundingMargin(std::fabs(a.cx) + std::fabs(a.cy) + std::max(shape.a, shape.b));
+        const double margin = reach_ + RoundingMargin(std::fabs(centre.x) + std::fabs(centre.y) +
+                                                      std::max(shape.a, shape.b));
         return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
     }
 
@@ -328,14 +329,15 @@ class TouchRule {
     }
 
     // The whole curve's box: half widths from the semi-axes turned by the tilt.
-    bool ArcBox(const TEntArc& a, const ArcShape& shape, std::array<double, 4>& box) const {
+    bool ArcBox(const ArcGeometry& a, const ArcShape& shape, std::array<double, 4>& box) const {
+        const Point centre = a.centre;
         if (!shape.finite) return false;
-        if (shape.collapsed) return CentredBox(a.cx, a.cy, 0, 0, 0, box);
+        if (shape.collapsed) return CentredBox(centre.x, centre.y, 0, 0, 0, box);
         const double c = shape.cos_tilt, s = shape.sin_tilt;
         const double major = shape.a, minor = shape.b;
         const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
         const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
-        return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
+        return CentredBox(centre.x, centre.y, hx, hy, std::max(major, minor), box);
     }
 
     // Every point of a segment lies within half its length of its middle.
@@ -365,7 +367,7 @@ class TouchRule {
     const CandidateList& segments_;
     double reach_;
     std::vector<ArcShape> arcs_;
-    std::vector<ArcEnds> open_arcs_;
+    std::vector<OpenArc> open_arcs_;
 };
 
 // The ends whose flag is set, with finite coordinates.

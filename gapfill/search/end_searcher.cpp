@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
 #include "gapfill/end_ref.h"
 #include "gapfill/index/crossing_bound.h"
 #include "gapfill/index/ellipses_apart.h"
@@ -197,7 +197,7 @@ EndTarget EndSearcher::ScanEnd(const Source& src, double qx, double qy,
         const TEntArc& a = tables_.arcs[i];
         const uint64_t key = OfferKey(TargetKind::arc, i, 0);
         if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
-        if (IsClosedArc(a.sa, a.ea)) {
+        if (IsClosed(GeometryOf(a))) {
             offer(CrossingsOf(src, key, cache));
         } else {
             offer_ends(ArcEnds(a, !src.is_arc));
@@ -233,10 +233,10 @@ EndSearcher::Source EndSearcher::ArcSource(int32_t index) const {
 }
 
 bool EndSearcher::Indexable(const Source& arc) const {
-    const TEntArc& a = tables_.arcs[arc.index];
+    const Ellipse& e = arc.curve;
     return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
-           Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
-           ModeratePositive(a.he, kIndexedFlattest);
+           Moderate(e.cx) && Moderate(e.cy) && ModeratePositive(e.r, 0) && e.r > 0 &&
+           ModeratePositive(e.flatness, kIndexedFlattest);
 }
 
 // Ends of many lines at one place (a hub of spokes, a stack of copies) would each look at the

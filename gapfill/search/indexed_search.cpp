@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
 #include "gapfill/end_ref.h"
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/search/line_end_order.h"
@@ -81,7 +81,7 @@ void IndexedSearch::SearchAllArcEnds(EndTargets& targets,
     BackgroundChunks search(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const TEntArc& a = tables_.arcs[i];
-            if (IsClosedArc(a.sa, a.ea)) continue;
+            if (IsClosed(GeometryOf(a))) continue;
             const EndSearcher::Source src = searcher_.ArcSource(static_cast<int32_t>(i));
             const bool indexable = searcher_.Indexable(src);
             caches[w].NewSource();  // both ends share the arc's crossings
