@@ -16,6 +16,7 @@
 
 #include "gapfill/arc_sweep.h"
 #include "gapfill/element_geometry.h"
+#include "gapfill/element_key.h"
 #include "gapfill/end_ref.h"
 #include "gapfill/hash_mix.h"
 #include "gapfill/open_ends/box_index.h"
@@ -31,17 +32,10 @@ namespace g513 {
 
 namespace {
 
-// What an end can touch: a line, circle or arc of the selection, or a new segment.
-enum class ElementKind : uint64_t { line = 0, circle = 1, arc = 2, segment = 3 };
-
-uint64_t ElementKey(ElementKind kind, size_t index) {
-    return (static_cast<uint64_t>(kind) << 32) | index;
-}
-ElementKind KindOf(uint64_t key) {
-    return static_cast<ElementKind>(key >> 32);
-}
+// What an end can touch: a line, circle or arc of the selection, or a new segment, keyed as
+// element_key.h says.
 size_t IndexOf(uint64_t key) {
-    return static_cast<size_t>(key & 0xffffffffu);
+    return static_cast<size_t>(KeyIndex(key));
 }
 
 bool Finite(std::initializer_list<double> values) {
@@ -160,7 +154,7 @@ class TouchRule {
     std::optional<uint64_t> NextElement(uint64_t element) const {
         const size_t next = IndexOf(element) + 1;
         size_t count = 0;
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line:
                 count = JG_.EntLine.size();
                 break;
@@ -175,7 +169,7 @@ class TouchRule {
                 break;
         }
         if (next >= count) return std::nullopt;
-        return ElementKey(KindOf(element), next);
+        return ElementKey(KeyKind(element), next);
     }
 
     // The one rule: the element passes within the reach of the end, and is not its own.
@@ -183,7 +177,7 @@ class TouchRule {
         if (element == end.own) return false;
         const double x = end.where.x, y = end.where.y;
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return Finite({l.x1, l.y1, l.x2, l.y2}) &&
@@ -209,7 +203,7 @@ class TouchRule {
     // touches nothing.
     bool Box(uint64_t element, std::array<double, 4>& box) const {
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
@@ -234,7 +228,7 @@ class TouchRule {
     // is; for an element that has a box.
     Ring RingOf(uint64_t element) const {
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return SegmentRing(l.x1, l.y1, l.x2, l.y2);
@@ -269,7 +263,7 @@ class TouchRule {
             for (const double v : values) shape[k++] = std::bit_cast<uint64_t>(v);
             return shape;
         };
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return bits(0, {l.x1, l.y1, l.x2, l.y2});

@@ -24,9 +24,9 @@ namespace g513 {
 bool EndSearcher::Accepts(const Source& src, uint64_t key) const {
     const int32_t i = KeyIndex(key);
     switch (KeyKind(key)) {
-        case TargetKind::line:
+        case ElementKind::line:
             return src.is_arc || i != src.index;
-        case TargetKind::arc:
+        case ElementKind::arc:
             return !src.is_arc || i != src.index;
         default:
             return true;
@@ -35,7 +35,7 @@ bool EndSearcher::Accepts(const Source& src, uint64_t key) const {
 
 Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    const bool circle = KeyKind(curve_key) == TargetKind::circle;
+    const bool circle = KeyKind(curve_key) == ElementKind::circle;
     if (src.is_arc) {
         const Ellipse& own = src.curve;
         const Ellipse other =
@@ -53,7 +53,7 @@ Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) c
 
 size_t EndSearcher::CurveId(uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    return KeyKind(curve_key) == TargetKind::circle ? i : tables_.circles.size() + i;
+    return KeyKind(curve_key) == ElementKind::circle ? i : tables_.circles.size() + i;
 }
 
 size_t EndSearcher::CurveCount() const {
@@ -185,17 +185,17 @@ EndTarget EndSearcher::ScanEnd(const Source& src, double qx, double qy,
     };
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TEntLine& l = tables_.lines[i];
-        if (IsGapTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
+        if (IsGapTarget(l.att) && Accepts(src, OfferKey(ElementKind::line, i, 0))) {
             offer_ends({l.x1, l.y1, l.x2, l.y2});
         }
     }
     for (int32_t i = 0; i < CircleCount(); ++i) {
         if (IsGapTarget(tables_.circles[i].att))
-            offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0), cache));
+            offer(CrossingsOf(src, OfferKey(ElementKind::circle, i, 0), cache));
     }
     for (int32_t i = 0; i < ArcCount(); ++i) {
         const TEntArc& a = tables_.arcs[i];
-        const uint64_t key = OfferKey(TargetKind::arc, i, 0);
+        const uint64_t key = OfferKey(ElementKind::arc, i, 0);
         if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
         if (IsClosed(GeometryOf(a))) {
             offer(CrossingsOf(src, key, cache));
@@ -264,7 +264,7 @@ void EndSearcher::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int w
             shared.emplace();
             SearchPointTargets(qx, qy, shared->second, PointOffers{&src, nullptr, &*shared});
         }
-        EndBest best = shared->For(KeyElement(OfferKey(TargetKind::line, line, 0)));
+        EndBest best = shared->For(KeyElement(OfferKey(ElementKind::line, line, 0)));
         OfferCrossings(src, second_end ? src.x2 : src.x1, second_end ? src.y2 : src.y1, cache,
                        best);
         targets.Record(ends[k], worker, best.Target());

@@ -83,7 +83,7 @@ TEST(PointTree, CoincidentPointsGiveTheSameBestAsOfferingEveryPoint) {
         for (int i = 0; i < lines; ++i) {
             for (int end = 0; end < 2; ++end) {
                 const auto& at = spots[rng() % places];
-                items.push_back({{at.first, at.second}, OfferKey(TargetKind::line, i, end), {}});
+                items.push_back({{at.first, at.second}, OfferKey(ElementKind::line, i, end), {}});
             }
         }
         const PointTree tree(items);
@@ -124,7 +124,7 @@ TEST(PointTree, CoincidentPointsGiveTheSameBestAsOfferingEveryPoint) {
                 if (KeyIndex(it.key) != line)
                     OfferKeyed(alone, qx, qy, it.p[0], it.p[1], it.key, window);
             }
-            const uint64_t element = KeyElement(OfferKey(TargetKind::line, line, 0));
+            const uint64_t element = KeyElement(OfferKey(ElementKind::line, line, 0));
             ASSERT_TRUE(SameBest(alone, shared.For(element)))
                 << "round " << round << ", line " << line;
         }
@@ -185,7 +185,7 @@ TEST(CurveTree, VisitsEveryCurveWhosePointsCouldWin) {
                 c.points.emplace_back(c.cx + r * std::cos(a), c.cy + r * std::sin(a));
             }
             items.push_back({{c.cx, c.cy, c.outer},
-                             OfferKey(TargetKind::circle, i, 0),
+                             OfferKey(ElementKind::circle, i, 0),
                              {c.outer, c.inner, c.margin}});
             curves.push_back(c);
         }
@@ -195,7 +195,7 @@ TEST(CurveTree, VisitsEveryCurveWhosePointsCouldWin) {
         auto offer = [&](EndBest& best, int i) {
             for (int k = 0; k < 4; ++k) {
                 OfferKeyed(best, qx, qy, curves[i].points[k].first, curves[i].points[k].second,
-                           OfferKey(TargetKind::circle, i, k), b);
+                           OfferKey(ElementKind::circle, i, k), b);
             }
         };
         EndBest brute, indexed;
@@ -241,7 +241,7 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
                 points.back().emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
             }
             items.push_back(
-                {{cx, cy, outer}, OfferKey(TargetKind::circle, i, 0), {outer, inner, margin}});
+                {{cx, cy, outer}, OfferKey(ElementKind::circle, i, 0), {outer, inner, margin}});
         }
         const GapBounds bounds[] = {{1e-6, 1}, {0, 0.5}, {1.5, 2.5}, {2, 1}};
         const DistanceWindow b(bounds[round % 4]);
@@ -258,7 +258,7 @@ TEST(CurveGrid, WithTheLargeCurvesTreeVisitsEveryCurveWhosePointsCouldWin) {
             auto offer = [&](EndBest& best, int i) {
                 for (int k = 0; k < 4; ++k) {
                     OfferKeyed(best, qx, qy, points[i][k].first, points[i][k].second,
-                               OfferKey(TargetKind::circle, i, k), b);
+                               OfferKey(ElementKind::circle, i, k), b);
                 }
             };
             EndBest brute, indexed;
@@ -285,7 +285,7 @@ TEST(CurveGrid, QuickRejectionOnlyWhereTheFullTestRejects) {
         const double cx = scale * (unit(rng) - 0.5), cy = scale * (unit(rng) - 0.5);
         const double outer = scale * 0.01 * (1 + 9 * unit(rng));
         const CurveTree::Item curve{{cx, cy, outer},
-                                    OfferKey(TargetKind::circle, 0, 0),
+                                    OfferKey(ElementKind::circle, 0, 0),
                                     {outer, outer * unit(rng), 2e-5 + 1e-12 * scale}};
         const DistanceWindow window(GapBounds{1e-6, scale * 0.02 * unit(rng)});
         EndBest best;
