@@ -81,10 +81,86 @@ ArcShape ShapeOf(const ArcGeometry& g) {
     return shape;
 }
 
+// The shapes an end can touch, measured against its reach: whether an arc passes within it,
+// and the boxes and rings that hold every point within it of an element, widened by the reach
+// and the rounding at the element's magnitude.
+class ReachShapes {
+  public:
+    explicit ReachShapes(double reach) : reach_(reach) {}
+
+    bool ArcTouches(const ArcGeometry& a, const ArcShape& shape, double x, double y) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return Distance(x, y, a.centre.x, a.centre.y) <= reach_;
+        if (FarFromCurve(a.centre, shape, x, y)) return false;
+        return PointArcDistance({x, y}, a.centre, a.radius, a.flatness, a.tilt, shape.start,
+                                shape.sweep) <= reach_;
+    }
+
+    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
+    // and 1/b makes the curve the unit circle and moves no two points further apart than
+    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
+    // within d / min(a, b) of 1.
+    bool FarFromCurve(Point centre, const ArcShape& shape, double x, double y) const {
+        const double dx = x - centre.x, dy = y - centre.y;
+        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
+        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
+        const double scaled =
+            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
+        const double margin = reach_ + RoundingMargin(std::fabs(centre.x) + std::fabs(centre.y) +
+                                                      std::max(shape.a, shape.b));
+        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
+    }
+
+    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
+        if (!Finite({x1, y1, x2, y2})) return false;
+        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
+                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
+    }
+
+    // The whole curve's box: half widths from the semi-axes turned by the tilt.
+    bool ArcBox(const ArcGeometry& a, const ArcShape& shape, std::array<double, 4>& box) const {
+        const Point centre = a.centre;
+        if (!shape.finite) return false;
+        if (shape.collapsed) return CentredBox(centre.x, centre.y, 0, 0, 0, box);
+        const double c = shape.cos_tilt, s = shape.sin_tilt;
+        const double major = shape.a, minor = shape.b;
+        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
+        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
+        return CentredBox(centre.x, centre.y, hx, hy, std::max(major, minor), box);
+    }
+
+    // Every point of a segment lies within half its length of its middle.
+    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
+        const double half = Distance(x1, y1, x2, y2) / 2;
+        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
+                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    }
+
+    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
+    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
+        const double grow =
+            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
+        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
+    }
+
+    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
+    // the magnitude of the centre and `size`.
+    bool CentredBox(double cx, double cy, double hx, double hy, double size,
+                    std::array<double, 4>& box) const {
+        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
+        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
+        return Finite({box[0], box[1], box[2], box[3]});
+    }
+
+  private:
+    double reach_;
+};
+
 class TouchRule {
   public:
     TouchRule(const TJGdata& JG, const CandidateList& segments, double ll1)
-        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack) {
+        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack), shapes_(reach_) {
         arcs_.reserve(JG.EntArc.size());
         for (size_t i = 0; i < JG.EntArc.size(); ++i) {
             const ArcGeometry g = GeometryOf(JG.EntArc[i]);
@@ -189,7 +265,7 @@ class TouchRule {
                        PointCircleDistance({x, y}, c.centre, c.radius) <= reach_;
             }
             case ElementKind::arc:
-                return ArcTouches(GeometryOf(JG_.EntArc[i]), arcs_[i], x, y);
+                return shapes_.ArcTouches(GeometryOf(JG_.EntArc[i]), arcs_[i], x, y);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
                 return Finite({s.x1, s.y1, s.x2, s.y2}) &&
@@ -206,19 +282,19 @@ class TouchRule {
         switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
-                return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
+                return shapes_.SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
             }
             case ElementKind::circle: {
                 const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
                 const double r = std::fabs(c.radius);
                 return Finite({c.centre.x, c.centre.y, c.radius}) &&
-                       CentredBox(c.centre.x, c.centre.y, r, r, r, box);
+                       shapes_.CentredBox(c.centre.x, c.centre.y, r, r, r, box);
             }
             case ElementKind::arc:
-                return ArcBox(GeometryOf(JG_.EntArc[i]), arcs_[i], box);
+                return shapes_.ArcBox(GeometryOf(JG_.EntArc[i]), arcs_[i], box);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
-                return SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
+                return shapes_.SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
             }
         }
         return false;
@@ -231,23 +307,24 @@ class TouchRule {
         switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
-                return SegmentRing(l.x1, l.y1, l.x2, l.y2);
+                return shapes_.SegmentRing(l.x1, l.y1, l.x2, l.y2);
             }
             case ElementKind::circle: {
                 const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
                 const double r = std::fabs(c.radius);
-                return CentredRing(c.centre.x, c.centre.y, r, r);
+                return shapes_.CentredRing(c.centre.x, c.centre.y, r, r);
             }
             case ElementKind::arc: {
                 const Point c = GeometryOf(JG_.EntArc[i]).centre;
                 const ArcShape& shape = arcs_[i];
-                if (shape.collapsed) return CentredRing(c.x, c.y, 0, 0);
+                if (shape.collapsed) return shapes_.CentredRing(c.x, c.y, 0, 0);
                 const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
-                return CentredRing(c.x, c.y, std::min(major, minor), std::max(major, minor));
+                return shapes_.CentredRing(c.x, c.y, std::min(major, minor),
+                                           std::max(major, minor));
             }
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
-                return SegmentRing(s.x1, s.y1, s.x2, s.y2);
+                return shapes_.SegmentRing(s.x1, s.y1, s.x2, s.y2);
             }
         }
         return {0, 0, 0, std::numeric_limits<double>::infinity()};
@@ -292,74 +369,10 @@ class TouchRule {
         EndPoints ends;
     };
 
-    bool ArcTouches(const ArcGeometry& a, const ArcShape& shape, double x, double y) const {
-        if (!shape.finite) return false;
-        if (shape.collapsed) return Distance(x, y, a.centre.x, a.centre.y) <= reach_;
-        if (FarFromCurve(a.centre, shape, x, y)) return false;
-        return PointArcDistance({x, y}, a.centre, a.radius, a.flatness, a.tilt, shape.start,
-                                shape.sweep) <= reach_;
-    }
-
-    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
-    // and 1/b makes the curve the unit circle and moves no two points further apart than
-    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
-    // within d / min(a, b) of 1.
-    bool FarFromCurve(Point centre, const ArcShape& shape, double x, double y) const {
-        const double dx = x - centre.x, dy = y - centre.y;
-        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
-        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
-        const double scaled =
-            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
-        const double margin = reach_ + RoundingMargin(std::fabs(centre.x) + std::fabs(centre.y) +
-                                                      std::max(shape.a, shape.b));
-        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
-    }
-
-    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
-        if (!Finite({x1, y1, x2, y2})) return false;
-        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
-                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
-    }
-
-    // The whole curve's box: half widths from the semi-axes turned by the tilt.
-    bool ArcBox(const ArcGeometry& a, const ArcShape& shape, std::array<double, 4>& box) const {
-        const Point centre = a.centre;
-        if (!shape.finite) return false;
-        if (shape.collapsed) return CentredBox(centre.x, centre.y, 0, 0, 0, box);
-        const double c = shape.cos_tilt, s = shape.sin_tilt;
-        const double major = shape.a, minor = shape.b;
-        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
-        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
-        return CentredBox(centre.x, centre.y, hx, hy, std::max(major, minor), box);
-    }
-
-    // Every point of a segment lies within half its length of its middle.
-    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
-        const double half = Distance(x1, y1, x2, y2) / 2;
-        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
-                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
-    }
-
-    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
-    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
-        const double grow =
-            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
-        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
-    }
-
-    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
-    // the magnitude of the centre and `size`.
-    bool CentredBox(double cx, double cy, double hx, double hy, double size,
-                    std::array<double, 4>& box) const {
-        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
-        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
-        return Finite({box[0], box[1], box[2], box[3]});
-    }
-
     const TJGdata& JG_;
     const CandidateList& segments_;
     double reach_;
+    ReachShapes shapes_;
     std::vector<ArcShape> arcs_;
     std::vector<OpenArc> open_arcs_;
 };

@@ -121,15 +121,7 @@ void EndSearcher::SearchPointTargets(double qx, double qy, const EndBest& prune,
     search(arc_source ? index_.stored_arc_ends() : index_.folded_arc_ends());
 }
 
-void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
-                                 EndBest& best) const {
-    auto offer_curve = [&](uint64_t key) {
-        if (!Accepts(src, key)) return;
-        const Crossings& p = CrossingsOf(src, key, cache);
-        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
-    };
-    for (const uint64_t key : index_.curve_rest().curves) offer_curve(key);
-
+double EndSearcher::QueryMargin(const Source& src, double qx, double qy) {
     double query_margin = kRoundingMargin * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
         const Ellipse& own = src.curve;
@@ -140,23 +132,31 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
         query_margin += kRoundingMargin * (std::fabs(src.x1) + std::fabs(src.y1) +
                                            std::fabs(src.x2) + std::fabs(src.y2));
     }
-    if (!src.is_arc) {
-        // Round curves whose crossings with the line all lie nearer than the shortest gap or
-        // beyond the best are left uncrossed; the frame is set up when first needed.
-        std::optional<LineCrossingFrame> frame;
-        auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
-            if (!ring.round) return false;
-            if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
-            return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo,
-                                           best.Limit(window_));
-        };
-        index_.SearchCurves(
-            qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
-            beyond);
-        return;
-    }
-    // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
-    // the points both rings share can come near enough to the end.
+    return query_margin;
+}
+
+// Round curves whose crossings with the line all lie nearer than the shortest gap or beyond
+// the best are left uncrossed; the frame is set up when first needed.
+template <class OfferCurve>
+void EndSearcher::OfferLineCrossings(const Source& src, double qx, double qy, double query_margin,
+                                     const EndBest& best, const OfferCurve& offer_curve) const {
+    std::optional<LineCrossingFrame> frame;
+    auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
+        if (!ring.round) return false;
+        if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
+        return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo, best.Limit(window_));
+    };
+    index_.SearchCurves(
+        qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
+        beyond);
+}
+
+// The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when the
+// points both rings share can come near enough to the end.
+template <class OfferCurve>
+void EndSearcher::OfferArcCrossings(const Source& src, double qx, double qy, double query_margin,
+                                    CrossingCache& cache, const EndBest& best,
+                                    const OfferCurve& offer_curve) const {
     const Ellipse& own = src.curve;
     const double own_outer = own.r * std::max(1.0, own.flatness);
     const double own_inner = own.r * std::min(1.0, own.flatness);
@@ -170,6 +170,22 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
         }
         offer_curve(it.key);
     });
+}
+
+void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
+                                 EndBest& best) const {
+    auto offer_curve = [&](uint64_t key) {
+        if (!Accepts(src, key)) return;
+        const Crossings& p = CrossingsOf(src, key, cache);
+        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
+    };
+    for (const uint64_t key : index_.curve_rest().curves) offer_curve(key);
+    const double query_margin = QueryMargin(src, qx, qy);
+    if (src.is_arc) {
+        OfferArcCrossings(src, qx, qy, query_margin, cache, best, offer_curve);
+    } else {
+        OfferLineCrossings(src, qx, qy, query_margin, best, offer_curve);
+    }
 }
 
 // Every entity in the literal order, through the same offering rule as the reference search.

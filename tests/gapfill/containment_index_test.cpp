@@ -8,6 +8,7 @@
 #include <random>
 
 #include "gapfill/candidates/candidate_list.h"
+#include "gapfill/search/reference_search.h"
 
 namespace g513 {
 namespace {
