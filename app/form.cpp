@@ -70,13 +70,13 @@ void TForm1::Button1Click() {
     const BoundsCheck check =
         CheckGapBounds(view_.EditText(EditBox::Edit1), view_.EditText(EditBox::Edit2),
                        NegativeBounds::absolute_value);
-    ll1 = check.ll1;
+    ll1 = check.bounds.shortest;
     if (AgainstMinimum(check.verdict)) {
         view_.ShowMessage(kMsgNoMinLength);
         view_.Focus(EditBox::Edit1);
         return;
     }
-    ll2 = check.ll2;
+    ll2 = check.bounds.longest;
     if (check.verdict != BoundsVerdict::accepted) {
         view_.ShowMessage(check.verdict == BoundsVerdict::max_not_above_min ? kMsgMaxNotAboveMin
                                                                             : kMsgNoMaxLength);
@@ -113,8 +113,8 @@ void TForm1::RunPass() {
     const StatusSink status = [this](const HandOverStatus& s) {
         view_.SetStatus(StatusCaption(s));
     };
-    const PassReport report =
-        RunGapFillPass(*JG, ll1, ll2, sl, ExchangeFile(), status, SearchAlgorithm::indexed);
+    const PassReport report = RunGapFillPass(*JG, GapBounds{ll1, ll2}, sl, ExchangeFile(), status,
+                                             SearchAlgorithm::indexed);
     if (report.saved) {
         outcome_ = {RunEnd::written, report.written, {}};
         return;

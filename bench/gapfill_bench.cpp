@@ -100,7 +100,8 @@ Phases RunOnce(const std::string& file, const std::string& out, const Settings& 
     JG.S_Init();
     p.read = MsSince(start);
     g513::CandidateList sl;
-    const g513::PassReport r = g513::RunGapFillPass(JG, s.ll1, s.ll2, sl, out, nullptr, algorithm);
+    const g513::PassReport r =
+        g513::RunGapFillPass(JG, {s.ll1, s.ll2}, sl, out, nullptr, algorithm);
     p.search = r.search_ms;
     p.filter = r.filter_ms;
     p.write = r.write_ms;

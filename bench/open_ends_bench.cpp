@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
         JG.S_Init();
         g513::CandidateList sl, written;
         const g513::PassReport report = g513::BuildGapFillResponse(
-            JG, kLl1, kLl2, sl, nullptr, g513::SearchAlgorithm::indexed, &written);
+            JG, {kLl1, kLl2}, sl, nullptr, g513::SearchAlgorithm::indexed, &written);
 
         std::vector<double> times;
         std::vector<g513::OpenEnd> open;
         for (int run = 0; run < (size <= 100000 ? 5 : 3); ++run) {
             const auto start = Clock::now();
-            open = g513::FindOpenEnds(JG, written, kLl1);
+            open = g513::FindOpenEnds(JG, written, {kLl1, kLl2});
             times.push_back(MsSince(start));
         }
         long ends = 2 * static_cast<long>(JG.EntLine.size());
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
                 : reference_ms * (double(size) / reference_size) * (double(size) / reference_size);
         if (projected < kReferenceBudgetMs) {
             const auto start = Clock::now();
-            const std::vector<g513::OpenEnd> slow = g513::ReferenceOpenEnds(JG, written, kLl1);
+            const std::vector<g513::OpenEnd> slow =
+                g513::ReferenceOpenEnds(JG, written, {kLl1, kLl2});
             reference_ms = MsSince(start);
             reference_size = size;
             all_pairs = std::to_string(static_cast<long>(reference_ms));

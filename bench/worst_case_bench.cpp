@@ -100,7 +100,8 @@ PassTime TimePass(const g513::TJGdata& drawing, const WorstCase& c, SearchAlgori
     JG.S_Init();
     g513::CandidateList sl;
     const double cpu_start = ProcessCpuMs();
-    const g513::PassReport r = g513::RunGapFillPass(JG, c.ll1, c.ll2, sl, out, nullptr, algorithm);
+    const g513::PassReport r =
+        g513::RunGapFillPass(JG, {c.ll1, c.ll2}, sl, out, nullptr, algorithm);
     return {r.search_ms + r.filter_ms, ProcessCpuMs() - cpu_start};
 }
 

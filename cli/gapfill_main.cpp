@@ -130,7 +130,7 @@ std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
     const bool min = AgainstMinimum(check.verdict);
     const std::string option = min ? "--min" : "--max";
     const std::string text = Echoed(min ? min_text : max_text);
-    const double value = min ? check.ll1 : check.ll2;
+    const double value = min ? check.bounds.shortest : check.bounds.longest;
     switch (check.verdict) {
         case BoundsVerdict::min_not_a_number:
         case BoundsVerdict::max_not_a_number:
@@ -145,7 +145,7 @@ std::string BoundRefusal(const BoundsCheck& check, const std::string& min_text,
             return option + " (" + text + ") must be at least 1E-10";
         case BoundsVerdict::max_not_above_min:
             return "--max (" + Echoed(max_text) + ") must exceed --min (" + Echoed(min_text) + ")" +
-                   (check.ll2 > check.ll1 ? " by more than 1E-10" : "");
+                   (check.bounds.longest > check.bounds.shortest ? " by more than 1E-10" : "");
         case BoundsVerdict::accepted:
             break;
     }
@@ -260,107 +260,163 @@ dxf::FileKind KindOfInput(const std::string& file) {
     return dxf::KindOfFile(start);
 }
 
-// From reading FILE to saving the results, with the progress shown on `progress` (when given)
-// and every message through `say`.
-int Work(const GapfillOptions& options, const BoundsCheck& bounds, const Messages& say,
-         ProgressMeter* progress) {
-    const auto read_start = Clock::now();
-    BeginPhase(progress, WorkPhase::reading, 0);
+// What a run's steps share: the command line and bounds, where messages and progress go.
+struct RunSetting {
+    const GapfillOptions& options;
+    GapBounds bounds;
+    const Messages& say;
+    ProgressMeter* progress;  // may be null
+};
+
+// What each step of a run hands to the next.
+struct RunState {
     TJGdata JG;
     std::optional<DxfRun> dxf;  // the drawing, when FILE is one
+    PassReport report;
+    CandidateList written;  // the segments written, when a later step needs them
+    // The ends still open are looked for only for the picture and the figures, and listed only
+    // for the picture.
+    bool check_ends = false;
+    std::vector<OpenEnd> open_ends;
+    int32_t open_count = 0;
+    std::string picture;
+    RunTimes times;
+};
+
+// One step of a run: kExitWritten to go on, or the exit code the run ends with, its message
+// said.
+using RunStep = int (*)(const RunSetting& run, RunState& state);
+
+// Reads FILE, an exchange file or a DXF drawing, and refuses one that the run cannot write over
+// or that holds nothing to fill.
+int ReadStep(const RunSetting& run, RunState& state) {
+    const GapfillOptions& options = run.options;
+    const auto read_start = Clock::now();
+    BeginPhase(run.progress, WorkPhase::reading, 0);
+    TJGdata& JG = state.JG;
     const dxf::FileKind kind = KindOfInput(options.file);
     if (kind != dxf::FileKind::other) {
-        const int code = ReadDxfFile(options, kind, say, progress, JG, dxf.emplace());
+        const int code = ReadDxfFile(options, kind, run.say, run.progress, JG, state.dxf.emplace());
         if (code != kExitWritten) return code;
     } else if (!options.layers.empty() || options.layer_name_given) {
-        say() << "gapfill: --layers and --layer-name apply to DXF drawings, and " << options.file
-              << " is an exchange file\n";
+        run.say() << "gapfill: --layers and --layer-name apply to DXF drawings, and "
+                  << options.file << " is an exchange file\n";
         return kExitUsage;
-    } else if (const int code = ReadExchangeFile(options, say, progress, JG);
+    } else if (const int code = ReadExchangeFile(options, run.say, run.progress, JG);
                code != kExitWritten) {
         return code;
     }
-    RunTimes times;
-    times.read = MillisecondsSince(read_start);
-    if (!TargetsAreWritable(options, say)) return kExitFile;
+    state.times.read = MillisecondsSince(read_start);
+    if (!TargetsAreWritable(options, run.say)) return kExitFile;
     if (JG.EntLineN() == 0 && JG.EntArcN() == 0) {
-        say() << "gapfill: " << options.file
-              << " holds no line or arc to fill (read: " << Count(JG.EntLineN(), "line", "lines")
-              << ", " << Count(JG.EntCircN(), "circle", "circles") << ", "
-              << Count(JG.EntArcN(), "arc", "arcs")
-              << (dxf ? NotConsideredClause(dxf->drawing) : "") << ")\n";
+        run.say() << "gapfill: " << options.file << " holds no line or arc to fill (read: "
+                  << Count(JG.EntLineN(), "line", "lines") << ", "
+                  << Count(JG.EntCircN(), "circle", "circles") << ", "
+                  << Count(JG.EntArcN(), "arc", "arcs")
+                  << (state.dxf ? NotConsideredClause(state.dxf->drawing) : "") << ")\n";
         return kExitRefused;
     }
+    return kExitWritten;
+}
 
-    // The ends still open are looked for only for the picture and the figures, and listed only
-    // for the picture.
-    const bool draw = !options.svg.empty();
-    const bool check_ends = options.stats || draw;
-    CandidateList sl, written;
-    PassReport report;
-    std::vector<OpenEnd> open_ends;
-    int32_t open_count = 0;
-    if (!WithinMemory(say, "search", options.file, [&] {
-            // A drawing is written with the segments themselves.
-            report = BuildGapFillResponse(JG, bounds.ll1, bounds.ll2, sl, StatusSink(),
-                                          options.algorithm, check_ends || dxf ? &written : nullptr,
-                                          progress);
-            // The response holds the segments now; the candidates are not needed any more.
-            CandidateList().swap(sl);
-            const auto check_start = Clock::now();
-            if (draw) {
-                open_ends = FindOpenEnds(JG, written, bounds.ll1, progress);
-                open_count = static_cast<int32_t>(open_ends.size());
-            } else if (check_ends) {
-                open_count = static_cast<int32_t>(CountOpenEnds(JG, written, bounds.ll1, progress));
-            }
-            if (check_ends) times.open_ends = MillisecondsSince(check_start);
-        })) {
-        return kExitFile;
-    }
+// The pass, and the ends it leaves open when they are asked for.
+int SearchStep(const RunSetting& run, RunState& state) {
+    const bool draw = !run.options.svg.empty();
+    state.check_ends = run.options.stats || draw;
+    const bool keep_written = state.check_ends || state.dxf;
+    const bool found = WithinMemory(run.say, "search", run.options.file, [&] {
+        CandidateList sl;
+        // A drawing is written with the segments themselves.
+        state.report =
+            BuildGapFillResponse(state.JG, run.bounds, sl, StatusSink(), run.options.algorithm,
+                                 keep_written ? &state.written : nullptr, run.progress);
+        // The response holds the segments now; the candidates are not needed any more.
+        CandidateList().swap(sl);
+        const auto check_start = Clock::now();
+        if (draw) {
+            state.open_ends = FindOpenEnds(state.JG, state.written, run.bounds, run.progress);
+            state.open_count = static_cast<int32_t>(state.open_ends.size());
+        } else if (state.check_ends) {
+            state.open_count = static_cast<int32_t>(
+                CountOpenEnds(state.JG, state.written, run.bounds, run.progress));
+        }
+        if (state.check_ends) state.times.open_ends = MillisecondsSince(check_start);
+    });
+    return found ? kExitWritten : kExitFile;
+}
 
+// The SVG picture, when asked for.
+int PictureStep(const RunSetting& run, RunState& state) {
+    const GapfillOptions& options = run.options;
     const auto picture_start = Clock::now();
-    std::string picture, encoded;
-    if (draw && !WithinMemory(say, "draw", options.svg, [&] {
-            picture = SvgPicture(JG, written, open_ends,
-                                 PictureTitle{options.file,
-                                              options.min_text,
-                                              options.max_text,
-                                              dxf ? DrawingUnits(dxf->drawing) : "",
-                                              {}},
-                                 progress);
+    if (!options.svg.empty() && !WithinMemory(run.say, "draw", options.svg, [&] {
+            state.picture =
+                SvgPicture(state.JG, state.written, state.open_ends,
+                           PictureTitle{options.file,
+                                        options.min_text,
+                                        options.max_text,
+                                        state.dxf ? DrawingUnits(state.dxf->drawing) : "",
+                                        {}},
+                           run.progress);
         })) {
         return kExitFile;
     }
-    times.picture = MillisecondsSince(picture_start);
+    state.times.picture = MillisecondsSince(picture_start);
+    return kExitWritten;
+}
+
+// The response (the exchange file's commands, or the drawing with its new lines) and the
+// picture, saved together.
+int WriteStep(const RunSetting& run, RunState& state) {
+    const GapfillOptions& options = run.options;
     const auto save_start = Clock::now();
-    BeginPhase(progress, WorkPhase::writing, 0);
+    BeginPhase(run.progress, WorkPhase::writing, 0);
     const std::string& response_path = options.output.empty() ? options.file : options.output;
-    if (dxf && !WithinMemory(say, "write", response_path,
-                             [&] { report.written = AddDxfSegments(*dxf, options, written); })) {
+    if (state.dxf && !WithinMemory(run.say, "write", response_path, [&] {
+            state.report.written = AddDxfSegments(*state.dxf, options, state.written);
+        })) {
         return kExitFile;
     }
     // Only the count of the open ends is needed from here on: the lists are freed before the
     // response is encoded and saved, where they would make the largest footprint of a run.
-    std::vector<OpenEnd>().swap(open_ends);
-    CandidateList().swap(written);
+    std::vector<OpenEnd>().swap(state.open_ends);
+    CandidateList().swap(state.written);
     bool saved = false;
-    if (!WithinMemory(say, "write", response_path, [&] {
-            const std::string_view response =
-                dxf ? std::string_view(dxf->bytes) : JG.ResponseFileBytes(encoded);
-            saved = SaveResults(options, response_path, response, picture, say);
+    std::string encoded;
+    if (!WithinMemory(run.say, "write", response_path, [&] {
+            const std::string_view response = state.dxf ? std::string_view(state.dxf->bytes)
+                                                        : state.JG.ResponseFileBytes(encoded);
+            saved = SaveResults(options, response_path, response, state.picture, run.say);
         })) {
         return kExitFile;
     }
     if (!saved) return kExitFile;
-    times.write = report.write_ms + MillisecondsSince(save_start);
+    state.times.write = state.report.write_ms + MillisecondsSince(save_start);
+    return kExitWritten;
+}
 
-    if (options.stats) PrintStats(say(), report, times, open_count);
-    if (options.stats && dxf) PrintDxfStats(say(), dxf->drawing);
+// The figures when asked for, and the closing line unless --quiet.
+int ReportStep(const RunSetting& run, RunState& state) {
+    const GapfillOptions& options = run.options;
+    if (options.stats) PrintStats(run.say(), state.report, state.times, state.open_count);
+    if (options.stats && state.dxf) PrintDxfStats(run.say(), state.dxf->drawing);
     if (!options.quiet) {
-        say() << ClosingLine(options, report.written,
-                             check_ends ? std::optional(open_count) : std::nullopt)
-              << (dxf ? NotConsideredClause(dxf->drawing) : "") << "\n";
+        run.say() << ClosingLine(options, state.report.written,
+                                 state.check_ends ? std::optional(state.open_count) : std::nullopt)
+                  << (state.dxf ? NotConsideredClause(state.dxf->drawing) : "") << "\n";
+    }
+    return kExitWritten;
+}
+
+// From reading FILE to saving the results, with the progress shown on `progress` (when given)
+// and every message through `say`: each step in turn, until one ends the run.
+int Work(const GapfillOptions& options, GapBounds bounds, const Messages& say,
+         ProgressMeter* progress) {
+    static constexpr RunStep kSteps[] = {ReadStep, SearchStep, PictureStep, WriteStep, ReportStep};
+    const RunSetting run{options, bounds, say, progress};
+    RunState state;
+    for (const RunStep step : kSteps) {
+        if (const int code = step(run, state); code != kExitWritten) return code;
     }
     return kExitWritten;
 }
@@ -373,16 +429,16 @@ int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings
     }
     const std::string min_text = WithoutBlanks(options.min_text);
     const std::string max_text = WithoutBlanks(options.max_text);
-    const BoundsCheck bounds = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
-    if (bounds.verdict != BoundsVerdict::accepted) {
-        err << "gapfill: " << BoundRefusal(bounds, min_text, max_text) << "\n";
+    const BoundsCheck check = CheckGapBounds(min_text, max_text, NegativeBounds::refused);
+    if (check.verdict != BoundsVerdict::accepted) {
+        err << "gapfill: " << BoundRefusal(check, min_text, max_text) << "\n";
         return kExitRefused;
     }
 
     ProgressMeter meter;
     std::optional<ProgressDisplay> display;
     if (settings.terminal && !options.quiet) display.emplace(err, meter, settings.timing);
-    const int code = Work(options, bounds, Messages(err, display ? &*display : nullptr),
+    const int code = Work(options, check.bounds, Messages(err, display ? &*display : nullptr),
                           display ? &meter : nullptr);
     if (display) display->Stop();
     return code;
@@ -395,13 +451,13 @@ int RunGapfill(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         GapfillOptions options;
         std::string error;
-        if (!ParseGapfillArgs(args, options, error)) {
+        if (!ParseGapfillArgs(args, options, &error)) {
             err << "gapfill: " << error << "\n"
-                << kGapfillSynopsis << "Try 'gapfill --help' for more.\n";
+                << GapfillSynopsis() << "Try 'gapfill --help' for more.\n";
             return kExitUsage;
         }
         if (options.help) {
-            out << kGapfillSynopsis << kGapfillHelp;
+            out << GapfillSynopsis() << GapfillHelp();
             return kExitWritten;
         }
         if (options.version) {

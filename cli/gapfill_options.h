@@ -28,14 +28,15 @@ struct GapfillOptions {
 };
 
 // The synopsis, the start of `gapfill --help` and of the message of a usage error.
-extern const char* const kGapfillSynopsis;
+std::string GapfillSynopsis();
 // The rest of `gapfill --help`: what the command does, every option, exit codes, examples.
-extern const char* const kGapfillHelp;
+std::string GapfillHelp();
 
-// Reads the arguments (without the program name). False with `error` set for an unknown
-// option, an option without its value, an unknown algorithm, or not exactly one FILE. With
-// --help or --version no FILE is needed.
+// Reads the arguments (without the program name). False with `error` (when given) set for an
+// unknown option, an option without its value, an unknown algorithm, or not exactly one FILE.
+// With --help or --version no FILE is needed. Both the reading and the help come from one table
+// of the options.
 bool ParseGapfillArgs(const std::vector<std::string>& args, GapfillOptions& options,
-                      std::string& error);
+                      std::string* error);
 
 }  // namespace g513

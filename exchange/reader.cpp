@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Reading the host's exchange file: the file is read and decoded in pieces of whole lines, and
-// every line is cut into tokens and applied to the reading state, the header values and the
-// tables.
+// every line is cut into tokens and applied, by the rules of line_rules.h, to the reading state,
+// the header values and the tables.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <new>
 
 #include "exchange/jgdata.h"
-#include "geometry/plane.h"
+#include "exchange/line_rules.h"
 #include "platform/byte_scan.h"
 #include "platform/text_codec.h"
-#include "text/conversions.h"
 
 namespace g513 {
 
@@ -120,521 +118,53 @@ bool LineTokens::Split(std::string_view line) {
 
 namespace {
 
-// Two points of a solid count as one when both coordinates agree this closely.
-constexpr double kSamePointSlack = 1e-12;
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// Applies the tokens of one line by the first rule that takes it, in the order of the file
+// format: a keyed line by the rules of its first letter, any other line of four tokens as a line
+// segment.
+bool ApplyKeyedLine(const LineContext& line) {
+    if (line.key.empty()) return false;
+    switch (line.key[0]) {
+        case 'f':
+            return TryFileName(line);
+        case 'h':
+            return TryHeader(line);
+        case 'b':
+            if (line.key != "bz") return false;
+            line.jg.Zusun = true;
+            return true;
+        case 'l':
+            return TryLayerOrAttribute(line);
+        case 'c':
+            // The two sets of keys are apart ("cn...", "cc..." against "ci" and the text keys):
+            // the commoner entities are tried first.
+            return TryCircleArcOrText(line) || TryTextSetting(line);
+        case 'z':
+            return TryMarker(line);
+        case 'p':
+            return TryPointSetting(line) || TryPointOrMark(line);
+        case 'm':
+            if (line.key != "msg") return false;
+            line.jg.w_DimFl = true;
+            line.jg.w_CrvFl = false;
+            return true;
+        case '#':
+            if (line.key != "#") return false;
+            line.jg.w_CrvFl = false;
+            line.jg.w_DimFl = false;
+            return true;
+        case 'B':
+            return TryBlock(line);
+        case 's':
+            return TrySolid(line);
+        default:
+            return false;
+    }
 }
 
-// The layer group or layer of "lg"/"ly": the one character after the key as a hexadecimal
-// digit, 0 when it is missing or not one. A non-ASCII character is never a digit, so looking
-// at its first byte is enough.
-int32_t LayerDigit(std::string_view key) {
-    if (key.size() < 3) return 0;
-    return std::max(HexDigitValue(key[2]), 0);
+void ApplyLine(const LineContext& line) {
+    if (ApplyKeyedLine(line)) return;
+    if (line.n == 4) LineSegment(line);
 }
-
-bool SameCorner(Point a, Point b) {
-    return std::fabs(a.x - b.x) <= kSamePointSlack && std::fabs(a.y - b.y) <= kSamePointSlack;
-}
-
-// Applies the tokens of one line to a TJGdata. Each Try... method is one rule (or a group of
-// rules sharing the first letter of their key, kept in their order) and returns true when the
-// line was taken, so that a rule whose token condition fails lets the later ones be tried.
-class LineApplier {
-  public:
-    LineApplier(TJGdata& jg, const LineTokens& t) : jg_(jg), t_(t), n_(t.count()), key_(t[0]) {}
-
-    void Apply() {
-        if (TryKeyed()) return;
-        if (n_ == 4) LineSegment();
-    }
-
-  private:
-    TJGdata& jg_;
-    const LineTokens& t_;
-    const int n_;
-    const std::string_view key_;
-
-    double R(int k) const { return TextToReal(t_[k]); }
-    int32_t I(int k) const { return TextToInt(t_[k]); }
-    std::string_view RestAfter(size_t m) const { return key_.substr(std::min(m, key_.size())); }
-
-    bool TryKeyed() {
-        if (key_.empty()) return false;
-        switch (key_[0]) {
-            case 'f':
-                return TryFileName();
-            case 'h':
-                return TryHeader();
-            case 'b':
-                if (key_ != "bz") return false;
-                jg_.Zusun = true;
-                return true;
-            case 'l':
-                return TryLayerOrAttribute();
-            case 'c':
-                return TryTextAttributeOrEntity();
-            case 'z':
-                return TryMarker();
-            case 'p':
-                return TryPointKeys();
-            case 'm':
-                if (key_ != "msg") return false;
-                jg_.w_DimFl = true;
-                jg_.w_CrvFl = false;
-                return true;
-            case '#':
-                if (key_ != "#") return false;
-                jg_.w_CrvFl = false;
-                jg_.w_DimFl = false;
-                return true;
-            case 'B':
-                if (key_ != "BL" || n_ < 4) return false;
-                Block();
-                return true;
-            case 's':
-                return TrySolid();
-            default:
-                return false;
-        }
-    }
-
-    // ---- Resets after a line
-
-    void EndCurve() { jg_.w_CrvFl = false; }
-    void ResetAll() {
-        jg_.w_Attr = 0;
-        jg_.w_IPNo = 0;
-        jg_.w_CrvFl = false;
-        jg_.w_DimFl = false;
-    }
-
-    // Records the new entity's place in reading order, appends its record and gives it the
-    // current attributes.
-    template <class Record>
-    Record& NewEntity(std::vector<Record>& table, int32_t kind) {
-        jg_.SetEntNo(kind, static_cast<int32_t>(table.size()));
-        Record& rec = table.emplace_back();
-        jg_.SetEntAttr(rec.att);
-        return rec;
-    }
-
-    // ---- Header lines
-
-    bool TryFileName() {
-        if (!key_.starts_with("file=")) return false;
-        jg_.ZumenFile = RestAfter(5);
-        return true;
-    }
-
-    bool TryHeader() {
-        if (key_ == "hk" && n_ >= 2) {
-            jg_.Jikukaku = R(1);
-        } else if (key_ == "hs" && n_ >= 17) {
-            for (int k = 0; k < 16; ++k) jg_.LGrpScale[k] = R(k + 1);
-        } else if (key_ == "hzs" && n_ >= 3) {
-            jg_.ZumenXsize = R(1);
-            jg_.ZumenYsize = R(2);
-        } else if (key_ == "hcw" && n_ >= 11) {
-            for (int k = 1; k <= 10; ++k) jg_.Mojisyu[k].w = R(k);
-        } else if (key_ == "hch" && n_ >= 11) {
-            for (int k = 1; k <= 10; ++k) jg_.Mojisyu[k].h = R(k);
-        } else if (key_ == "hcd" && n_ >= 11) {
-            for (int k = 1; k <= 10; ++k) jg_.Mojisyu[k].d = R(k);
-        } else if (key_ == "hcc" && n_ >= 11) {
-            for (int k = 1; k <= 10; ++k) jg_.Mojisyu[k].col = I(k);
-        } else if (key_ == "hn" && n_ >= 5) {
-            jg_.AreaX1 = R(1);
-            jg_.AreaY1 = R(2);
-            jg_.AreaX2 = R(3);
-            jg_.AreaY2 = R(4);
-        } else if (key_ == "hrgb" && n_ >= 9) {
-            // Values beyond the table's 356 entries are dropped.
-            const int last = std::min(n_ - 1, static_cast<int>(jg_.RGB.size()));
-            for (int k = 1; k <= last; ++k) jg_.RGB[k - 1] = I(k);
-        } else if (key_.starts_with("hp") && n_ >= 3) {
-            IndexPoint();
-        } else if (key_.starts_with("hhp")) {
-            IndexPointNumber();
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    // "hp<k>[suffix] x y": fills slot k (1 to 99); the suffix "-", "ln", "ci" or "ch" sets the
-    // code `sta`, the last of them found in that order winning.
-    void IndexPoint() {
-        static constexpr std::string_view kSuffixes[] = {"-", "ln", "ci", "ch"};
-        std::string_view number = RestAfter(2);
-        int32_t sta = 0;
-        for (int code = 1; code <= 4; ++code) {
-            const size_t q = key_.find(kSuffixes[code - 1]);
-            if (q == std::string_view::npos) continue;
-            number = key_.substr(2, std::max<size_t>(q, 2) - 2);
-            sta = code;
-        }
-        const int32_t slot = TextToInt(number);
-        if (slot < 1 || slot > 99) return;
-        jg_.IPoints[slot] = TIndPoint{true, R(1), R(2), sta};
-        ++jg_.IPointN;
-    }
-
-    // "hhp<k>[suffix]": the index-point number for the next entity.
-    void IndexPointNumber() {
-        static constexpr std::string_view kSuffixes[] = {"ln", "ci", "ch"};
-        size_t end = key_.size();
-        for (const std::string_view suffix : kSuffixes) {
-            const size_t q = key_.find(suffix);
-            if (q != std::string_view::npos && q >= 3) end = q;
-        }
-        jg_.w_IPNo = TextToInt(key_.substr(3, end - 3));
-    }
-
-    // ---- Layer names and attribute lines
-
-    // The name of "lgn"/"lyn": the rest of token 0 and every further token, joined by blanks.
-    std::string JoinedName() const {
-        std::string name(RestAfter(3));
-        for (int k = 1; k < n_; ++k) {
-            name += ' ';
-            name += t_[k];
-        }
-        return name;
-    }
-
-    // The slot of the current layer; the writer's commands may have left the state outside
-    // the tables, and then nothing is stored.
-    int32_t CurrentLayerSlot(int32_t lay) const {
-        const int32_t g = jg_.w_LGrp;
-        if (g < 0 || g >= 16) return -1;
-        return g * 16 + lay;
-    }
-
-    static void TakeFirstValue(bool& flag, int32_t& first, int32_t value) {
-        if (!flag) return;
-        first = value;
-        flag = false;
-    }
-
-    bool TryLayerOrAttribute() {
-        if (key_.starts_with("lgn")) {
-            if (jg_.w_LGrp >= 0 && jg_.w_LGrp < 16) jg_.LGrpName[jg_.w_LGrp] = JoinedName();
-            return true;
-        }
-        if (key_.starts_with("lyn")) {
-            const int32_t slot = CurrentLayerSlot(jg_.w_Lay);
-            if (slot >= 0 && jg_.w_Lay >= 0 && jg_.w_Lay < 16) jg_.LayName[slot] = JoinedName();
-            return true;
-        }
-        if (key_.starts_with("lg")) {
-            const int32_t g = LayerDigit(key_);
-            TakeFirstValue(jg_.w_FlgLGrp, jg_.CurLGrp, g);
-            jg_.w_LGrp = g;
-            if (n_ >= 2) jg_.LGrpStat[g] = I(1);
-        } else if (key_.starts_with("ly")) {
-            const int32_t l = LayerDigit(key_);
-            TakeFirstValue(jg_.w_FlgLay, jg_.CurLay, l);
-            jg_.w_Lay = l;
-            const int32_t slot = CurrentLayerSlot(l);
-            if (n_ >= 2 && slot >= 0) jg_.LayStat[slot] = I(1);
-        } else if (key_.starts_with("lc")) {
-            const int32_t c = TextToInt(RestAfter(2));
-            TakeFirstValue(jg_.w_FlgCol, jg_.CurCol, c);
-            jg_.w_Col = c;
-            if (c == 10 && n_ >= 2) jg_.w_SlCol = I(1);
-        } else if (key_.starts_with("lt")) {
-            jg_.w_Ltp = TextToInt(RestAfter(2));
-            TakeFirstValue(jg_.w_FlgLtp, jg_.CurLtp, jg_.w_Ltp);
-        } else if (key_.starts_with("lw")) {
-            jg_.w_Wid = TextToInt(RestAfter(2));
-            TakeFirstValue(jg_.w_FlgWid, jg_.CurWid, jg_.w_Wid);
-            jg_.WidF = true;
-        } else {
-            return false;
-        }
-        EndCurve();
-        return true;
-    }
-
-    // ---- Keys beginning with 'c': font, text style, "cc", circles and arcs, texts
-
-    bool TryTextAttributeOrEntity() {
-        if (key_.starts_with("cn$")) {
-            jg_.w_Font = RestAfter(3);
-            if (jg_.CurFont.empty()) jg_.CurFont = jg_.w_Font;
-            EndCurve();
-            return true;
-        }
-        if (key_.starts_with("cn")) {
-            TextStyle();
-            EndCurve();
-            return true;
-        }
-        if (key_.starts_with("cc")) {
-            const char d = key_.size() > 2 ? key_[2] : '\0';
-            jg_.w_Mbs = (d >= '0' && d <= '8') ? d - '0' : 0;
-            EndCurve();
-            return true;
-        }
-        if (key_ == "ci" && n_ == 4) {
-            Circle();
-            return true;
-        }
-        if (key_ == "ci" && n_ >= 8) {
-            Arc();
-            return true;
-        }
-        const int32_t text_kind = TextKind();
-        if (text_kind >= 0 && n_ >= 6) {
-            if (key_ == "cs" && jg_.w_DimFl) {
-                Dimension();
-            } else {
-                Text(text_kind);
-            }
-            return true;
-        }
-        return false;
-    }
-
-    void TextStyle() {
-        const int32_t s = TextToInt(RestAfter(2));
-        const bool free_sizes = s == 0 && n_ >= 5;
-        if (jg_.w_FlgMjs) {
-            jg_.CurMjs = s;
-            if (free_sizes) {
-                jg_.CurMjsW = R(1);
-                jg_.CurMjsH = R(2);
-                jg_.CurMjsD = R(3);
-                jg_.CurMjsC = I(4);
-            }
-            jg_.w_FlgMjs = false;
-        }
-        jg_.w_Mjs = s;
-        if (free_sizes) {
-            jg_.w_MjsW = R(1);
-            jg_.w_MjsH = R(2);
-            jg_.w_MjsD = R(3);
-            jg_.w_MjsC = I(4);
-        }
-    }
-
-    // The record's `no` of a text key, or -1 when token 0 is none.
-    int32_t TextKind() const {
-        static constexpr std::string_view kKeys[] = {"ch", "cv", "cs", "cr", "co",
-                                                     "cp", "ct", "ck", "cz", "c2"};
-        for (int32_t no = 0; no < 10; ++no) {
-            if (key_ == kKeys[no]) return no;
-        }
-        return -1;
-    }
-
-    void Circle() {
-        TEntCircle& c = NewEntity(jg_.EntCirc, kCircle);
-        c.cx = R(1);
-        c.cy = R(2);
-        c.cr = R(3);
-        ResetAll();
-    }
-
-    void Arc() {
-        TEntArc& a = NewEntity(jg_.EntArc, kArc);
-        a.cx = R(1);
-        a.cy = R(2);
-        a.cr = R(3);
-        a.sa = R(4);
-        a.ea = R(5);
-        a.he = R(6);
-        a.ka = R(7);
-        ResetAll();
-    }
-
-    // The text fields of a text line; a text takes the colour of its style.
-    void FillText(TEntText& tx, int32_t no) const {
-        jg_.SetEntAttr(tx.att);
-        tx.no = no;
-        jg_.SetTextStyle(tx);
-        tx.x1 = R(1);
-        tx.y1 = R(2);
-        tx.x2 = R(3);
-        tx.y2 = R(4);
-        tx.st = t_[5];
-    }
-
-    void Text(int32_t no) {
-        jg_.SetEntNo(kText, static_cast<int32_t>(jg_.EntText.size()));
-        FillText(jg_.EntText.emplace_back(), no);
-        ResetAll();
-    }
-
-    void Dimension() {
-        TEntDim& d = NewEntity(jg_.EntDim, kDim);
-        d.lin = jg_.EntSunLine;
-        FillText(d.txt, 2);
-        ResetAll();
-    }
-
-    // ---- Markers, points, marks, curves
-
-    bool TryMarker() {
-        if (key_.size() != 2 || key_[1] < '1' || key_[1] > '5') return false;
-        jg_.w_Attr |= 1 << (key_[1] - '1');
-        return true;
-    }
-
-    bool TryPointKeys() {
-        if (key_.starts_with("pn")) {
-            jg_.w_PtCol = TextToInt(RestAfter(2));
-            EndCurve();
-            return true;
-        }
-        if (key_ == "pl") {
-            ++jg_.w_CrvNo;
-            jg_.w_CrvFl = true;
-            jg_.w_DimFl = false;
-            return true;
-        }
-        if (key_ == "pt" && n_ == 3) {
-            TEntPnt& p = NewEntity(jg_.EntPnt, kPoint);
-            p.att.Col = jg_.w_PtCol;
-            p.px = R(1);
-            p.py = R(2);
-            ResetAll();
-            return true;
-        }
-        if (key_ == "pt" && n_ >= 6) {
-            TEntMark& m = NewEntity(jg_.EntMark, kMark);
-            m.att.Col = jg_.w_PtCol;
-            m.px = R(1);
-            m.py = R(2);
-            m.bai = R(3);
-            m.ang = R(4);
-            m.cod = I(5);
-            ResetAll();
-            return true;
-        }
-        return false;
-    }
-
-    void Block() {
-        TEntBlk& b = NewEntity(jg_.EntBlk, kBlock);
-        b.px = R(1);
-        b.py = R(2);
-        b.nam = t_[3];
-        ResetAll();
-    }
-
-    // ---- Solids
-
-    bool TrySolid() {
-        if (key_ == "sl" && (n_ == 5 || n_ == 7 || n_ >= 9)) {
-            SolidOfPoints();
-        } else if ((key_ == "sc" || key_ == "se") && n_ >= 9) {
-            RoundSolid(key_ == "sc" ? jg_.EntSldC : jg_.EntSldE, key_ == "sc" ? kSolidC : kSolidE);
-        } else if ((key_ == "so" || key_ == "sg") && n_ >= 9) {
-            RoundSolidWithInner(key_ == "so" ? jg_.EntSldO : jg_.EntSldG,
-                                key_ == "so" ? kSolidO : kSolidG);
-        } else {
-            return false;
-        }
-        ResetAll();
-        return true;
-    }
-
-    Point P(int i) const { return Point{R(2 * i - 1), R(2 * i)}; }
-
-    // Repeated corners make a solid of fewer points; the cases are tried in this order.
-    void SolidOfPoints() {
-        const Point p1 = P(1), p2 = P(2);
-        if (n_ == 5) return Solid2(p1, p2);
-        const Point p3 = P(3);
-        if (n_ == 7) {
-            if (SameCorner(p1, p2)) return Solid2(p1, p3);
-            if (SameCorner(p2, p3)) return Solid2(p1, p2);
-            return Solid3(p1, p2, p3);
-        }
-        const Point p4 = P(4);
-        if (SameCorner(p1, p2) && SameCorner(p1, p3)) return Solid2(p1, p4);
-        if (SameCorner(p2, p3) && SameCorner(p2, p4)) return Solid2(p1, p2);
-        if (SameCorner(p1, p2) && SameCorner(p3, p4)) return Solid2(p1, p3);
-        if (SameCorner(p4, p1) || SameCorner(p4, p2) || SameCorner(p4, p3)) {
-            return Solid3(p1, p2, p3);
-        }
-        if (SameCorner(p3, p1) || SameCorner(p3, p2)) return Solid3(p1, p2, p4);
-        if (SameCorner(p2, p1)) return Solid3(p1, p3, p4);
-        Solid4(p1, p2, p3, p4);
-    }
-
-    void Solid2(Point a, Point b) {
-        TEntSld2& s = NewEntity(jg_.EntSld2, kSolid2);
-        s.Color = jg_.w_SlCol;
-        s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y;
-    }
-
-    void Solid3(Point a, Point b, Point c) {
-        TEntSld3& s = NewEntity(jg_.EntSld3, kSolid3);
-        s.Color = jg_.w_SlCol;
-        s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y, s.x3 = c.x, s.y3 = c.y;
-    }
-
-    void Solid4(Point a, Point b, Point c, Point d) {
-        TEntSld4& s = NewEntity(jg_.EntSld4, kSolid4);
-        s.Color = jg_.w_SlCol;
-        s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y;
-        s.x3 = c.x, s.y3 = c.y, s.x4 = d.x, s.y4 = d.y;
-    }
-
-    template <class Record>
-    Record& RoundSolidCommon(std::vector<Record>& table, int32_t kind) {
-        Record& s = NewEntity(table, kind);
-        s.Color = jg_.w_SlCol;
-        s.cx = R(1);
-        s.cy = R(2);
-        s.cr = R(3);
-        s.he = R(4);
-        s.ka = R(5);
-        s.sa = R(6);
-        s.da = R(7);
-        return s;
-    }
-
-    void RoundSolid(std::vector<TEntSldC>& table, int32_t kind) {
-        RoundSolidCommon(table, kind).fl = I(8);
-    }
-
-    void RoundSolidWithInner(std::vector<TEntSldD>& table, int32_t kind) {
-        RoundSolidCommon(table, kind).ri = R(8);
-    }
-
-    // ---- Four bare numbers: a line segment, or the line of the dimension being read
-
-    void LineSegment() {
-        if (jg_.w_DimFl) {
-            TEntLine& dim_line = jg_.EntSunLine;
-            jg_.SetEntAttr(dim_line.att);
-            dim_line.CrvNo = 0;
-            FillCoordinates(dim_line);
-        } else {
-            TEntLine& l = NewEntity(jg_.EntLine, kLine);
-            l.CrvNo = jg_.w_CrvFl ? jg_.w_CrvNo : 0;
-            FillCoordinates(l);
-        }
-        jg_.w_Attr = 0;
-        jg_.w_IPNo = 0;
-    }
-
-    void FillCoordinates(TEntLine& l) const {
-        l.x1 = R(0);
-        l.y1 = R(1);
-        l.x2 = R(2);
-        l.y2 = R(3);
-    }
-};
 
 // Room for `capacity` records in whole huge pages, one at least: only a file of many pieces is
 // reserved for.
@@ -706,7 +236,7 @@ constexpr size_t kReadPieceBytes = size_t{1} << 20;
 
 void TJGdata::ParseLine(std::string_view line) {
     if (!tokens_.Split(line)) return;
-    LineApplier(*this, tokens_).Apply();
+    ApplyLine(LineContext(*this, tokens_));
 }
 
 // Lines end at CR LF, at a lone CR or at a lone LF. The positions of the next CR and of the

@@ -36,11 +36,12 @@ BoundsVerdict ReadBound(std::string_view text, NegativeBounds negatives,
 BoundsCheck CheckGapBounds(std::string_view min_text, std::string_view max_text,
                            NegativeBounds negatives) {
     BoundsCheck check;
-    check.verdict = ReadBound(min_text, negatives, kMinVerdicts, check.ll1);
+    check.verdict = ReadBound(min_text, negatives, kMinVerdicts, check.bounds.shortest);
     if (check.verdict != BoundsVerdict::accepted) return check;
-    check.verdict = ReadBound(max_text, negatives, kMaxVerdicts, check.ll2);
+    check.verdict = ReadBound(max_text, negatives, kMaxVerdicts, check.bounds.longest);
     if (check.verdict != BoundsVerdict::accepted) return check;
-    if (!(check.ll2 - kNoLength > check.ll1)) check.verdict = BoundsVerdict::max_not_above_min;
+    if (!(check.bounds.longest - kNoLength > check.bounds.shortest))
+        check.verdict = BoundsVerdict::max_not_above_min;
     return check;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "gapfill/gap_types.h"
+
 namespace g513 {
 
 // In the order the check runs: the shortest gap is judged before the longest is read.
@@ -24,8 +26,9 @@ enum class NegativeBounds { absolute_value, refused };
 
 struct BoundsCheck {
     BoundsVerdict verdict = BoundsVerdict::accepted;
-    double ll1 = 0;  // the shortest gap as read (the dialog keeps it even when refused)
-    double ll2 = 0;  // the longest gap as read; read only once the shortest was accepted
+    // The shortest gap as read (the dialog keeps it even when refused), and the longest as read
+    // once the shortest was accepted.
+    GapBounds bounds;
 };
 
 BoundsCheck CheckGapBounds(std::string_view min_text, std::string_view max_text,

@@ -44,7 +44,7 @@ void AppendHeader(TJGdata& JG) {
 
 }  // namespace
 
-PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+PassReport BuildGapFillResponse(TJGdata& JG, GapBounds bounds, CandidateList& candidate_list,
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written, ProgressMeter* progress) {
     PassReport report;
@@ -62,42 +62,42 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     // once it is done, so that a run's peak memory is the larger of theirs and the candidate
     // list's, not their sum.
     const auto search_start = Clock::now();
-    Candidates candidates(algorithm, sl);
+    Candidates candidates(algorithm, candidate_list);
     int32_t line_hits = 0;
     const EndTargets targets =
-        MakeGapSearch(algorithm, tables, GapBounds{ll1, ll2}, progress)
+        MakeGapSearch(algorithm, tables, bounds, progress)
             ->SearchEveryEnd([&](const EndTargets& found) {
-                candidates.Reserve(sl.size() + found.LineEndCount());
+                candidates.Reserve(candidate_list.size() + found.LineEndCount());
                 line_hits = HandOverLineEnds(found, tables.lines, candidates, [&](int32_t hits) {
                     if (IsProgressHit(hits)) {
                         Show(status, {HandOverStatus::Stage::lines, hits, line_count});
                     }
                 });
             });
-    candidates.Reserve(sl.size() + (targets.Count() - targets.LineEndCount()));
+    candidates.Reserve(candidate_list.size() + (targets.Count() - targets.LineEndCount()));
     const int32_t arc_hits = HandOverArcEnds(targets, tables.arcs, candidates, [&](int32_t hits) {
         if (IsProgressHit(hits)) Show(status, {HandOverStatus::Stage::arcs, hits, arc_count});
     });
     report.hits = line_hits + arc_hits;
     Show(status, {HandOverStatus::Stage::done, report.hits, 0});
     report.search_ms = MillisecondsSince(search_start);
-    report.candidates = static_cast<int32_t>(sl.size());
+    report.candidates = static_cast<int32_t>(candidate_list.size());
 
     // Filter.
     const auto filter_start = Clock::now();
     BeginPhase(progress, WorkPhase::filtering, 0);
-    const std::vector<bool> keep = UncontainedCandidates(algorithm, sl);
+    const std::vector<bool> keep = UncontainedCandidates(algorithm, candidate_list);
     report.filter_ms = MillisecondsSince(filter_start);
 
     // Write the line commands of the candidates kept.
     const auto write_start = Clock::now();
     const auto kept = static_cast<size_t>(std::count(keep.begin(), keep.end(), true));
     JG.t_Mem.reserve(kept, kept * TJGdata::kLineCommandMax);
-    BeginPhase(progress, WorkPhase::responding, sl.size());
-    for (size_t k = 0; k < sl.size(); ++k) {
+    BeginPhase(progress, WorkPhase::responding, candidate_list.size());
+    for (size_t k = 0; k < candidate_list.size(); ++k) {
         if (k % kCandidatesPerStep == kCandidatesPerStep - 1) Advance(progress, kCandidatesPerStep);
         if (!keep[k]) continue;
-        const T2pField& c = sl[k];
+        const T2pField& c = candidate_list[k];
         const int32_t before = JG.t_MemN();
         JG.S_Line(c.x1, c.y1, c.x2, c.y2);
         if (JG.t_MemN() == before) continue;  // too short to be sent
@@ -108,12 +108,12 @@ PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateLi
     return report;
 }
 
-PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+PassReport RunGapFillPass(TJGdata& JG, GapBounds bounds, CandidateList& candidate_list,
                           std::string_view response_path, const StatusSink& status,
                           SearchAlgorithm algorithm) {
     PassReport report;
     try {
-        report = BuildGapFillResponse(JG, ll1, ll2, sl, status, algorithm);
+        report = BuildGapFillResponse(JG, bounds, candidate_list, status, algorithm);
     } catch (const std::exception&) {
         // Only a drawing too large for memory or for the pass's tables gets here; the exchange
         // file is left as it was.

@@ -39,22 +39,24 @@ struct PassReport {
     std::string save_error;
 };
 
-// The pass without its save: afterwards the response is complete in JG's command buffer and
-// `written` (when given) holds the candidates that became line commands, in their order. For a
+// The pass without its save over the drawing `JG`, filling the gaps within `bounds`: afterwards
+// the response is complete in JG's command buffer, `candidate_list` holds every candidate found
+// (it must be empty before) and `written` (when given) holds those that became line commands, in
+// their order. For a
 // caller that must do more before anything reaches the disk. Its phases from indexing to
 // writing the line commands go to `progress` (when given). Throws std::bad_alloc when memory
 // runs out, and std::length_error when the drawing is too large for the pass's tables (more ends
 // than the slots of their targets hold): both mean a drawing too large to fill here, and the
 // caller says so; nothing else is thrown.
-PassReport BuildGapFillResponse(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+PassReport BuildGapFillResponse(TJGdata& JG, GapBounds bounds, CandidateList& candidate_list,
                                 const StatusSink& status, SearchAlgorithm algorithm,
                                 CandidateList* written = nullptr,
                                 ProgressMeter* progress = nullptr);
 
-// Runs the pass on `JG` (read and reset by S_Init) with the bounds ll1, ll2 and saves the
-// response over `response_path`. `sl` must be empty; it holds the candidates afterwards.
+// Runs the pass on `JG` (read and reset by S_Init) within `bounds` and saves the response over
+// `response_path`. `candidate_list` must be empty; it holds the candidates afterwards.
 // Throws nothing: should the pass fail, nothing is saved and `save_error` says why.
-PassReport RunGapFillPass(TJGdata& JG, double ll1, double ll2, CandidateList& sl,
+PassReport RunGapFillPass(TJGdata& JG, GapBounds bounds, CandidateList& candidate_list,
                           std::string_view response_path, const StatusSink& status,
                           SearchAlgorithm algorithm);
 

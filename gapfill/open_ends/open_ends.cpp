@@ -635,21 +635,22 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
 
 }  // namespace
 
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
-                                  ProgressMeter* progress) {
-    const TouchRule rule(JG, segments, ll1);
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+                                  GapBounds bounds, ProgressMeter* progress) {
+    const TouchRule rule(drawing, segments, bounds.shortest);
     return Collect(rule, OpenFlags(rule, progress));
 }
 
-size_t CountOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+size_t CountOpenEnds(const TJGdata& drawing, const CandidateList& segments, GapBounds bounds,
                      ProgressMeter* progress) {
-    const std::vector<uint8_t> open = OpenFlags(TouchRule(JG, segments, ll1), progress);
+    const std::vector<uint8_t> open =
+        OpenFlags(TouchRule(drawing, segments, bounds.shortest), progress);
     return static_cast<size_t>(std::count(open.begin(), open.end(), 1));
 }
 
-std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
-                                       double ll1) {
-    const TouchRule rule(JG, segments, ll1);
+std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+                                       GapBounds bounds) {
+    const TouchRule rule(drawing, segments, bounds.shortest);
     std::vector<uint8_t> open(rule.EndCount(), 0);
     for (size_t e = 0; e < open.size(); ++e) {
         const EndPoint p = rule.EndAt(e);

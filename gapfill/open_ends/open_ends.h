@@ -31,20 +31,20 @@ struct OpenEnd {
     double x, y;
 };
 
-// The open ends of JG's lines and open arcs after a run that added `segments`, with the shortest
-// gap ll1: the lines' ends first, then the arcs', each table in its order and the start before
-// the end. Each end is tested only against the elements whose box, widened by the shortest gap,
-// holds it, found through an index of the boxes. The ends tested go to `progress` (when given)
-// as the phase of checking.
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
-                                  ProgressMeter* progress = nullptr);
+// The open ends of the drawing's lines and open arcs after a run that added `segments` within
+// `bounds` (only the shortest gap counts here): the lines' ends first, then the arcs', each table
+// in its order and the start before the end. Each end is tested only against the elements whose
+// box, widened by the shortest gap, holds it, found through an index of the boxes. The ends tested
+// go to `progress` (when given) as the phase of checking.
+std::vector<OpenEnd> FindOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+                                  GapBounds bounds, ProgressMeter* progress = nullptr);
 
 // How many ends FindOpenEnds lists, without listing them: a large drawing has millions.
-size_t CountOpenEnds(const TJGdata& JG, const CandidateList& segments, double ll1,
+size_t CountOpenEnds(const TJGdata& drawing, const CandidateList& segments, GapBounds bounds,
                      ProgressMeter* progress = nullptr);
 
 // The same by testing every end against every element: the yardstick for FindOpenEnds.
-std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& JG, const CandidateList& segments,
-                                       double ll1);
+std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+                                       GapBounds bounds);
 
 }  // namespace g513

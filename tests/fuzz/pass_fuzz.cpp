@@ -42,7 +42,7 @@ Run RunPass(const std::string& exchange, const Bounds& bounds, g513::SearchAlgor
     g513::CandidateList sl;
     Run run;
     run.report = g513::RunGapFillPass(
-        jg, bounds.ll1, bounds.ll2, sl, response_path, [](const g513::HandOverStatus&) {},
+        jg, {bounds.ll1, bounds.ll2}, sl, response_path, [](const g513::HandOverStatus&) {},
         algorithm);
     Require(run.report.saved, "the response was not saved");
     run.response = g513::fuzz::ReadScratchFile(response_path);

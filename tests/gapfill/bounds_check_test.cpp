@@ -51,8 +51,8 @@ TEST(CheckGapBounds, TableOfVerdicts) {
         const BoundsCheck check = CheckGapBounds(c.min, c.max, c.negatives);
         const auto which = ::testing::Message() << "\"" << c.min << "\", \"" << c.max << "\"";
         EXPECT_EQ(check.verdict, c.verdict) << which;
-        EXPECT_EQ(check.ll1, c.ll1) << which;
-        EXPECT_EQ(check.ll2, c.ll2) << which;
+        EXPECT_EQ(check.bounds.shortest, c.ll1) << which;
+        EXPECT_EQ(check.bounds.longest, c.ll2) << which;
     }
 }
 

@@ -51,7 +51,7 @@ Outcome RunPass(const TJGdata& drawing, double ll1, double ll2, SearchAlgorithm 
     JG.S_Init();
     Outcome o;
     o.report = RunGapFillPass(
-        JG, ll1, ll2, o.sl, file.string(),
+        JG, {ll1, ll2}, o.sl, file.string(),
         [&o](const HandOverStatus& s) { o.statuses.push_back(s); }, algorithm);
     o.bytes = ReadBytes(file);
     return o;

@@ -33,7 +33,7 @@ class Pass : public ::testing::TestWithParam<SearchAlgorithm> {
     std::vector<std::string> Build(double ll1, double ll2) {
         JG.S_Init();
         report = BuildGapFillResponse(
-            JG, ll1, ll2, sl, [this](const HandOverStatus& s) { statuses.push_back(s); },
+            JG, {ll1, ll2}, sl, [this](const HandOverStatus& s) { statuses.push_back(s); },
             GetParam(), &written);
         return JG.t_Mem.lines();
     }
@@ -50,7 +50,7 @@ TEST_P(Pass, TypicalRunAnswersTheHostInUtf8WithMark) {
     ASSERT_EQ(JG.OpenTempFile(file.string()), platform::ReadResult::ok);
     JG.S_Init();
     const PassReport r = RunGapFillPass(
-        JG, 0.1, 1, sl, file.string(), [this](const HandOverStatus& s) { statuses.push_back(s); },
+        JG, {0.1, 1}, sl, file.string(), [this](const HandOverStatus& s) { statuses.push_back(s); },
         GetParam());
     EXPECT_TRUE(r.saved);
     EXPECT_EQ(ReadBytes(file),
@@ -150,7 +150,7 @@ TEST_P(Pass, FailedSaveReportsWhyAndLeavesNoFile) {
     AddLine(JG, 0, 0, 10, 0);
     JG.S_Init();
     const fs::path target = folder.path() / "missing" / "JWC_TEMP.TXT";
-    const PassReport r = RunGapFillPass(JG, 0.1, 1, sl, target.string(), {}, GetParam());
+    const PassReport r = RunGapFillPass(JG, {0.1, 1}, sl, target.string(), {}, GetParam());
     EXPECT_FALSE(r.saved);
     EXPECT_FALSE(r.save_error.empty());
     EXPECT_FALSE(fs::exists(target));
