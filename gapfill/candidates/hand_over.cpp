@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "gapfill/arc_sweep.h"
 #include "gapfill/candidates/candidate_list.h"
+#include "gapfill/element_geometry.h"
 
 namespace g513 {
 
@@ -113,7 +113,7 @@ int32_t HandOverArcEnds(const EndTargets& targets, std::span<const TEntArc> arcs
     int32_t hits = 0;
     for (size_t k = 0; k < arcs.size(); ++k) {
         const TEntArc& a = arcs[k];
-        if (IsClosedArc(a.sa, a.ea)) continue;  // no ends, no targets
+        if (IsClosed(GeometryOf(a))) continue;  // no ends, no targets
         if (!HandOverEnds(targets, targets.ArcEnd(k, 0), ArcEnds(a, false), candidates)) continue;
         hit(++hits);
     }

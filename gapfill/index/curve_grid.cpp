@@ -39,24 +39,33 @@ std::vector<CurveGrid::Item> CurveGrid::InCellOrder(const std::vector<Item>& ite
     return ordered;
 }
 
-std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
-    const size_t n = items.size();
-    if (n < kFewestCurves || n > (1u << 24) || !(hi >= 0) || !std::isfinite(hi)) {
-        return std::nullopt;
+namespace {
+
+using Item = CurveGrid::Item;
+
+// How far from its centre a curve can offer a point that a search within the longest gap
+// takes, with the rounding allowance of the ends searched from.
+struct CurveReach {
+    double hi, allowance;
+    double operator()(const Item& c) const {
+        return (c.extra.outer + c.extra.margin + hi + allowance) * (1 + kCellReachSlack) +
+               kRoundingMargin * (std::fabs(c.p[0]) + std::fabs(c.p[1]));
     }
+};
+
+// Line ends' own margins are 1e-12 times their coordinates; this serves ends up to a thousand
+// times farther out than the curves.
+double EndAllowance(const std::vector<Item>& items) {
     double magnitude = 0;
     for (const Item& c : items)
         magnitude = std::max(magnitude, std::fabs(c.p[0]) + std::fabs(c.p[1]));
-    // Line ends' own margins are 1e-12 times their coordinates; this serves ends up to a
-    // thousand times farther out than the curves.
-    const double allowance = kPruneSlack * (1 + magnitude);
-    auto reach = [&](const Item& c) {
-        return (c.extra.outer + c.extra.margin + hi + allowance) * (1 + kCellReachSlack) +
-               kRoundingMargin * (std::fabs(c.p[0]) + std::fabs(c.p[1]));
-    };
+    return kPruneSlack * (1 + magnitude);
+}
 
-    // Cells as wide as the typical curve's reach, and no finer than about kCentresPerCell
-    // centres per cell where the centres spread.
+// Cells as wide as the typical curve's reach, and no finer than about kCentresPerCell centres
+// per cell where the centres spread.
+double CellWidth(const std::vector<Item>& items, const CurveReach& reach) {
+    const size_t n = items.size();
     std::vector<double> widths(n);
     double cx0 = items[0].p[0], cx1 = cx0, cy0 = items[0].p[1], cy1 = cy0;
     for (size_t i = 0; i < n; ++i) {
@@ -70,14 +79,22 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
     const double w = cx1 - cx0, h = cy1 - cy0, count = static_cast<double>(n);
     const double spacing = std::max(std::sqrt(w * h * kCentresPerCell / count),
                                     std::max(w, h) * kCentresPerCell / count);
-    const double cell = std::max(widths[n / 2], spacing);
-    if (!std::isfinite(cell) || !(cell > 0)) return std::nullopt;
+    return std::max(widths[n / 2], spacing);
+}
 
-    // The curves that fit, and the area their reaches cover.
+// Moves the large curves, whose reach spans more than kWidestInCells cells, behind the others
+// (for the tree); returns the number of the others.
+size_t PutLargeCurvesLast(std::vector<Item>& items, double cell, const CurveReach& reach) {
     auto fits = [&](const Item& c) { return 2 * reach(c) <= kWidestInCells * cell; };
-    const auto large = std::stable_partition(items.begin(), items.end(), fits);
-    size_t small = static_cast<size_t>(large - items.begin());
-    if (small < n / 2) return std::nullopt;
+    return static_cast<size_t>(std::stable_partition(items.begin(), items.end(), fits) -
+                               items.begin());
+}
+
+// The area the reaches of the first `small` curves cover.
+struct Area {
+    double x0, y0, x1, y1;
+};
+Area ReachedArea(const std::vector<Item>& items, size_t small, const CurveReach& reach) {
     double x0 = items[0].p[0], x1 = x0, y0 = items[0].p[1], y1 = y0;
     for (size_t i = 0; i < small; ++i) {
         const double r = reach(items[i]);
@@ -86,55 +103,87 @@ std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
         y0 = std::min(y0, items[i].p[1] - r);
         y1 = std::max(y1, items[i].p[1] + r);
     }
-    // The cells as GridCellOf counts them, with the same inverse width.
-    const double scale = 1 / cell;
-    const double nx = std::floor((x1 - x0) * scale) + 1, ny = std::floor((y1 - y0) * scale) + 1;
-    if (!(nx * ny <= 4 * count + 16)) return std::nullopt;
+    return {x0, y0, x1, y1};
+}
 
-    CurveGrid grid(x0, y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny), allowance);
-    const size_t cells = static_cast<size_t>(nx * ny);
-    auto for_each_cell = [&](const Item& c, auto&& action) {
-        const double r = reach(c);
-        int32_t ix0, ix1, iy0, iy1;
-        GridCellRange(c.p[0] - r, c.p[0] + r, grid.x0_, grid.scale_, grid.nx_, ix0, ix1);
-        GridCellRange(c.p[1] - r, c.p[1] + r, grid.y0_, grid.scale_, grid.ny_, iy0, iy1);
-        for (int32_t iy = iy0; iy <= iy1; ++iy) {
-            for (int32_t ix = ix0; ix <= ix1; ++ix) action(iy * grid.nx_ + ix);
-        }
-    };
+}  // namespace
+
+template <class Reach, class Action>
+void CurveGrid::ForEachCellReached(const Item& c, const Reach& reach, Action&& action) const {
+    const double r = reach(c);
+    int32_t ix0, ix1, iy0, iy1;
+    GridCellRange(c.p[0] - r, c.p[0] + r, x0_, scale_, nx_, ix0, ix1);
+    GridCellRange(c.p[1] - r, c.p[1] + r, y0_, scale_, ny_, iy0, iy1);
+    for (int32_t iy = iy0; iy <= iy1; ++iy) {
+        for (int32_t ix = ix0; ix <= ix1; ++ix) action(iy * nx_ + ix);
+    }
+}
+
+// How many of the first `small` curves reach each cell.
+template <class Reach>
+std::vector<int32_t> CurveGrid::CountReaching(const std::vector<Item>& items, size_t small,
+                                              const Reach& reach) const {
+    std::vector<int32_t> reaching(static_cast<size_t>(nx_) * static_cast<size_t>(ny_), 0);
+    for (size_t i = 0; i < small; ++i)
+        ForEachCellReached(items[i], reach, [&](int32_t id) { ++reaching[id]; });
+    return reaching;
+}
+
+// Each curve listed in every cell its reach touches.
+template <class Reach>
+void CurveGrid::ListInCells(const std::vector<int32_t>& reaching, const Reach& reach) {
+    const size_t cells = reaching.size();
+    start_.assign(cells + 1, 0);
+    std::copy(reaching.begin(), reaching.end(), start_.begin() + 1);
+    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    listed_.resize(start_[cells]);
+    std::vector<int32_t> next(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ForEachCellReached(items_[i], reach,
+                           [&](int32_t id) { listed_[next[id]++] = static_cast<int32_t>(i); });
+    }
+}
+
+std::optional<CurveGrid> CurveGrid::Build(std::vector<Item>& items, double hi) {
+    const size_t n = items.size();
+    if (n < kFewestCurves || n > (1u << 24) || !(hi >= 0) || !std::isfinite(hi)) {
+        return std::nullopt;
+    }
+    const double allowance = EndAllowance(items);
+    const CurveReach reach{hi, allowance};
+    const double cell = CellWidth(items, reach);
+    if (!std::isfinite(cell) || !(cell > 0)) return std::nullopt;
+
+    size_t small = PutLargeCurvesLast(items, cell, reach);
+    if (small < n / 2) return std::nullopt;
+    const Area area = ReachedArea(items, small, reach);
+    // The cells as GridCellOf counts them, with the same inverse width.
+    const double scale = 1 / cell, count = static_cast<double>(n);
+    const double nx = std::floor((area.x1 - area.x0) * scale) + 1,
+                 ny = std::floor((area.y1 - area.y0) * scale) + 1;
+    if (!(nx * ny <= 4 * count + 16)) return std::nullopt;
+    CurveGrid grid(area.x0, area.y0, cell, static_cast<int32_t>(nx), static_cast<int32_t>(ny),
+                   allowance);
+
     // A cell that many curves reach (rings about one centre, copies of one curve) would make
     // every search in it test them all; the curves that reach such a cell go to the tree,
     // which parts them by size and position.
-    std::vector<int32_t> reaching(cells, 0);
-    auto count_reaching = [&] {
-        std::fill(reaching.begin(), reaching.end(), 0);
-        for (size_t i = 0; i < small; ++i)
-            for_each_cell(items[i], [&](int32_t id) { ++reaching[id]; });
-    };
-    count_reaching();
+    std::vector<int32_t> reaching = grid.CountReaching(items, small, reach);
     if (*std::max_element(reaching.begin(), reaching.end()) > kCrowdedCell) {
         auto uncrowded = [&](const Item& c) {
             bool fits = true;
-            for_each_cell(c, [&](int32_t id) { fits = fits && reaching[id] <= kCrowdedCell; });
+            grid.ForEachCellReached(
+                c, reach, [&](int32_t id) { fits = fits && reaching[id] <= kCrowdedCell; });
             return fits;
         };
         small = static_cast<size_t>(
             std::stable_partition(items.begin(), items.begin() + small, uncrowded) - items.begin());
         if (small < n / 2) return std::nullopt;
-        count_reaching();
+        reaching = grid.CountReaching(items, small, reach);
     }
     grid.items_ = InCellOrder(items, small, grid);
     items.erase(items.begin(), items.begin() + small);
-    // Each curve listed in every cell its reach touches.
-    grid.start_.assign(cells + 1, 0);
-    std::copy(reaching.begin(), reaching.end(), grid.start_.begin() + 1);
-    for (size_t c = 0; c < cells; ++c) grid.start_[c + 1] += grid.start_[c];
-    grid.listed_.resize(grid.start_[cells]);
-    std::vector<int32_t> next(grid.start_.begin(), grid.start_.end() - 1);
-    for (size_t i = 0; i < grid.items_.size(); ++i) {
-        for_each_cell(grid.items_[i],
-                      [&](int32_t id) { grid.listed_[next[id]++] = static_cast<int32_t>(i); });
-    }
+    grid.ListInCells(reaching, reach);
     return grid;
 }
 

@@ -57,6 +57,14 @@ class CurveGrid {
         : x0_(x0), y0_(y0), scale_(1 / cell), nx_(nx), ny_(ny), allowance_(allowance) {}
     static std::vector<Item> InCellOrder(const std::vector<Item>& items, size_t count,
                                          const CurveGrid& grid);
+    // The steps of Build once the grid's cells are set; `reach` is a curve's reach.
+    template <class Reach, class Action>
+    void ForEachCellReached(const Item& c, const Reach& reach, Action&& action) const;
+    template <class Reach>
+    std::vector<int32_t> CountReaching(const std::vector<Item>& items, size_t small,
+                                       const Reach& reach) const;
+    template <class Reach>
+    void ListInCells(const std::vector<int32_t>& reaching, const Reach& reach);
 
     std::vector<Item> items_;
     double x0_, y0_, scale_;  // scale: the inverse of the cells' width

@@ -7,12 +7,11 @@
 
 #include "geometry/math_kernels.h"
 #include "geometry/plane.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
 namespace {
-
-constexpr double kRelativeSlack = kLineCrossingSlack;
 
 // Whether distances from an end at 0 to the points of [a, b] on a line, and at most `across`
 // beside it, lie wholly below `window_lo` or wholly above `limit`, with `slack` to spare.
@@ -20,8 +19,8 @@ bool DistancesOutside(double a, double b, double across, double slack, double wi
                       double limit) {
     const double near = a <= 0 && b >= 0 ? 0 : std::min(std::fabs(a), std::fabs(b));
     const double far = std::max(std::fabs(a), std::fabs(b)) + across;
-    return near * (1 - kRelativeSlack) - slack > limit ||
-           far * (1 + kRelativeSlack) + slack < window_lo;
+    return near * (1 - kLineCrossingSlack) - slack > limit ||
+           far * (1 + kLineCrossingSlack) + slack < window_lo;
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ bool LineCrossingFrame::CrossingsOutside(const double* lo, const double* hi, con
     }
     const double centre =
         std::max({std::fabs(lo[0]), std::fabs(hi[0]), std::fabs(lo[1]), std::fabs(hi[1])});
-    const double slack = kRelativeSlack * (magnitude_ + 2 * centre + ring.outer);
+    const double slack = kLineCrossingSlack * (magnitude_ + 2 * centre + ring.outer);
     const double m = ring.margin + query_margin;
     const double outer = ring.outer + m + slack;
     const double inner = ring.inner - m - slack;
@@ -65,11 +64,11 @@ bool LineCrossingFrame::CrossingsOutside(const double* lo, const double* hi, con
     if (outer - across_min < 0) return true;
     // How far along the line from a centre's foot its points can lie.
     const double along_max =
-        std::sqrt((outer - across_min) * (outer + across_min)) * (1 + kRelativeSlack) + slack;
+        std::sqrt((outer - across_min) * (outer + across_min)) * (1 + kLineCrossingSlack) + slack;
     const double along_min =
         inner - across_max > 0
             ? std::max(0.0, std::sqrt((inner - across_max) * (inner + across_max)) *
-                                    (1 - kRelativeSlack) -
+                                    (1 - kLineCrossingSlack) -
                                 slack)
             : 0.0;
     s_min -= slack;

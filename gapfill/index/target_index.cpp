@@ -6,7 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
 #include "gapfill/index/copy_finder.h"
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/search/target_offers.h"
@@ -54,8 +54,8 @@ void TargetIndex::IndexLineEnds() {
         const TEntLine& l = tables_.lines[i];
         indexable_lines_[i] = IndexableLine(l);
         if (!IsGapTarget(l.att)) continue;
-        points.push_back({{l.x1, l.y1}, OfferKey(TargetKind::line, i, 0), {}});
-        points.push_back({{l.x2, l.y2}, OfferKey(TargetKind::line, i, 1), {}});
+        points.push_back({{l.x1, l.y1}, OfferKey(ElementKind::line, i, 0), {}});
+        points.push_back({{l.x2, l.y2}, OfferKey(ElementKind::line, i, 1), {}});
     }
     IndexPoints(line_ends_, line_rest_, std::move(points));
 }
@@ -64,13 +64,15 @@ void TargetIndex::IndexArcEnds() {
     std::vector<PointTree::Item> folded_points, stored_points;
     for (int32_t i = 0; i < ArcCount(); ++i) {
         const TEntArc& a = tables_.arcs[i];
-        if (!IsGapTarget(a.att) || IsClosedArc(a.sa, a.ea)) continue;
+        const ArcGeometry g = GeometryOf(a);
+        if (!IsGapTarget(a.att) || IsClosed(g)) continue;
         // Most stored angles are folded already, and then both sets of ends are the same.
-        const EndPoints stored = ArcEnds(a, false);
-        const bool same = SameBits(NormalizeDeg(a.sa), a.sa) && SameBits(NormalizeDeg(a.ea), a.ea);
-        const EndPoints folded = same ? stored : ArcEnds(a, true);
-        const uint64_t start = OfferKey(TargetKind::arc, i, 0),
-                       end = OfferKey(TargetKind::arc, i, 1);
+        const EndPoints stored = ArcEnds(g, false);
+        const bool same =
+            SameBits(NormalizeDeg(g.start), g.start) && SameBits(NormalizeDeg(g.end), g.end);
+        const EndPoints folded = same ? stored : ArcEnds(g, true);
+        const uint64_t start = OfferKey(ElementKind::arc, i, 0),
+                       end = OfferKey(ElementKind::arc, i, 1);
         folded_points.push_back({{folded.x1, folded.y1}, start, {}});
         folded_points.push_back({{folded.x2, folded.y2}, end, {}});
         stored_points.push_back({{stored.x1, stored.y1}, start, {}});
@@ -104,10 +106,10 @@ void TargetIndex::IndexPoints(PointTargets& targets, Unindexed& rest,
 // - rounding at the centre's and the semi-axes' magnitude.
 void TargetIndex::IndexCurves() {
     std::vector<CurveTree::Item> rings;
-    auto add = [&](TargetKind kind, int32_t i, double cx, double cy, double r, double he) {
+    auto add = [&](ElementKind kind, int32_t i, double cx, double cy, double r, double he) {
         const uint64_t key = OfferKey(kind, i, 0);
         if (!Moderate(cx) || !Moderate(cy) || !ModeratePositive(r, 0) || r == 0 ||
-            !ModeratePositive(he, kFlattest)) {
+            !ModeratePositive(he, kIndexedFlattest)) {
             curve_rest_.curves.push_back(key);
             return;
         }
@@ -126,18 +128,22 @@ void TargetIndex::IndexCurves() {
     CopyFinder arc_copies(tables_.arcs.size(), 5);
     for (int32_t i = 0; i < CircleCount(); ++i) {
         const TEntCircle& c = tables_.circles[i];
-        if (!IsGapTarget(c.att) || circle_copies.IsCopy({c.cx, c.cy, c.cr})) continue;
-        add(TargetKind::circle, i, c.cx, c.cy, c.cr, 1);
+        const CircleGeometry g = GeometryOf(c);
+        if (!IsGapTarget(c.att) || circle_copies.IsCopy({g.centre.x, g.centre.y, g.radius})) {
+            continue;
+        }
+        add(ElementKind::circle, i, g.centre.x, g.centre.y, g.radius, 1);
     }
     for (int32_t i = 0; i < ArcCount(); ++i) {
         const TEntArc& a = tables_.arcs[i];
-        if (!IsGapTarget(a.att) || !IsClosedArc(a.sa, a.ea)) continue;
-        if (arc_copies.IsCopy({a.cx, a.cy, a.cr, a.he, a.ka})) continue;
-        if (!Moderate(a.ka)) {
-            curve_rest_.curves.push_back(OfferKey(TargetKind::arc, i, 0));
+        const ArcGeometry g = GeometryOf(a);
+        if (!IsGapTarget(a.att) || !IsClosed(g)) continue;
+        if (arc_copies.IsCopy({g.centre.x, g.centre.y, g.radius, g.flatness, g.tilt})) continue;
+        if (!Moderate(g.tilt)) {
+            curve_rest_.curves.push_back(OfferKey(ElementKind::arc, i, 0));
             continue;
         }
-        add(TargetKind::arc, i, a.cx, a.cy, a.cr, a.he);
+        add(ElementKind::arc, i, g.centre.x, g.centre.y, g.radius, g.flatness);
     }
     curve_grid_ = CurveGrid::Build(rings, window_.hi);
     curves_ = CurveTree(std::move(rings));

@@ -18,16 +18,14 @@
 #include "gapfill/index/target_tree.h"
 #include "gapfill/progress.h"
 #include "gapfill/search/end_best.h"
+#include "geometry/tolerances.h"
 
 namespace g513 {
 
-// Beyond these magnitudes (or below kFlattest for a flatness) the crossing routines may overflow
-// and the rings' margins would not hold; such curves and sources are not indexed.
-inline constexpr double kHuge = kIndexedMagnitude;
-inline constexpr double kFlattest = kIndexedFlattest;
-
+// Beyond kIndexedMagnitude (or below kIndexedFlattest for a flatness) the crossing routines may
+// overflow and the rings' margins would not hold; such curves and sources are not indexed.
 inline bool Moderate(double v) {
-    return std::isfinite(v) && std::fabs(v) <= kHuge;
+    return std::isfinite(v) && std::fabs(v) <= kIndexedMagnitude;
 }
 
 inline bool ModeratePositive(double v, double at_least) {

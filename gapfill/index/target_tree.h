@@ -156,8 +156,7 @@ typename TargetTree<kCurves>::Bounds TargetTree<kCurves>::BoxBounds(double qx, d
     const double margin = ring.margin + query_margin;
     const double lower = std::max({0.0, near - ring.outer, ring.inner - far}) - margin;
     const double upper = far + ring.outer + margin;
-    constexpr double kSlack = kTreeBoundSlack;
-    return {lower - std::fabs(lower) * kSlack, upper + std::fabs(upper) * kSlack};
+    return {lower - std::fabs(lower) * kTreeBoundSlack, upper + std::fabs(upper) * kTreeBoundSlack};
 }
 
 template <bool kCurves>

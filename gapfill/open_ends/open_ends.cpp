@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
+#include "gapfill/element_key.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/hash_mix.h"
 #include "gapfill/open_ends/box_index.h"
 #include "gapfill/open_ends/ring_box_tree.h"
@@ -29,17 +32,10 @@ namespace g513 {
 
 namespace {
 
-// What an end can touch: a line, circle or arc of the selection, or a new segment.
-enum class ElementKind : uint64_t { line = 0, circle = 1, arc = 2, segment = 3 };
-
-uint64_t ElementKey(ElementKind kind, size_t index) {
-    return (static_cast<uint64_t>(kind) << 32) | index;
-}
-ElementKind KindOf(uint64_t key) {
-    return static_cast<ElementKind>(key >> 32);
-}
+// What an end can touch: a line, circle or arc of the selection, or a new segment, keyed as
+// element_key.h says.
 size_t IndexOf(uint64_t key) {
-    return static_cast<size_t>(key & 0xffffffffu);
+    return static_cast<size_t>(KeyIndex(key));
 }
 
 bool Finite(std::initializer_list<double> values) {
@@ -69,66 +65,140 @@ struct ArcShape {
     double cos_tilt, sin_tilt;
 };
 
-ArcShape ShapeOf(const TEntArc& a) {
+ArcShape ShapeOf(const ArcGeometry& g) {
     ArcShape shape{};
-    shape.finite = Finite({a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+    const Point c = g.centre;
+    shape.finite = Finite({c.x, c.y, g.radius, g.flatness, g.tilt, g.start, g.end});
     if (!shape.finite) return shape;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 0, x1, y1);
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, 90, x2, y2);
-    shape.collapsed = x1 == a.cx && y1 == a.cy && x2 == a.cx && y2 == a.cy;
-    const double sweep = ArcSweep(a.sa, a.ea);
-    shape.start = NormalizeDeg(a.sa);
+    const Point p0 = PointAt(g, 0), p90 = PointAt(g, 90);
+    shape.collapsed = p0.x == c.x && p0.y == c.y && p90.x == c.x && p90.y == c.y;
+    const double sweep = ArcSweep(g.start, g.end);
+    shape.start = NormalizeDeg(g.start);
     shape.sweep = sweep == 0 ? 360 : sweep;
-    shape.a = a.cr;
-    shape.b = a.cr * a.he;
-    ArcPointAt(0, 0, 1, 1, a.ka, 0, shape.cos_tilt, shape.sin_tilt);
+    shape.a = g.radius;
+    shape.b = g.radius * g.flatness;
+    ArcPointAt(0, 0, 1, 1, g.tilt, 0, shape.cos_tilt, shape.sin_tilt);
     return shape;
 }
+
+// The shapes an end can touch, measured against its reach: whether an arc passes within it,
+// and the boxes and rings that hold every point within it of an element, widened by the reach
+// and the rounding at the element's magnitude.
+class ReachShapes {
+  public:
+    explicit ReachShapes(double reach) : reach_(reach) {}
+
+    bool ArcTouches(const ArcGeometry& a, const ArcShape& shape, double x, double y) const {
+        if (!shape.finite) return false;
+        if (shape.collapsed) return Distance(x, y, a.centre.x, a.centre.y) <= reach_;
+        if (FarFromCurve(a.centre, shape, x, y)) return false;
+        return PointArcDistance({x, y}, a.centre, a.radius, a.flatness, a.tilt, shape.start,
+                                shape.sweep) <= reach_;
+    }
+
+    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
+    // and 1/b makes the curve the unit circle and moves no two points further apart than
+    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
+    // within d / min(a, b) of 1.
+    bool FarFromCurve(Point centre, const ArcShape& shape, double x, double y) const {
+        const double dx = x - centre.x, dy = y - centre.y;
+        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
+        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
+        const double scaled =
+            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
+        const double margin = reach_ + RoundingMargin(std::fabs(centre.x) + std::fabs(centre.y) +
+                                                      std::max(shape.a, shape.b));
+        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
+    }
+
+    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
+        if (!Finite({x1, y1, x2, y2})) return false;
+        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
+                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
+    }
+
+    // The whole curve's box: half widths from the semi-axes turned by the tilt.
+    bool ArcBox(const ArcGeometry& a, const ArcShape& shape, std::array<double, 4>& box) const {
+        const Point centre = a.centre;
+        if (!shape.finite) return false;
+        if (shape.collapsed) return CentredBox(centre.x, centre.y, 0, 0, 0, box);
+        const double c = shape.cos_tilt, s = shape.sin_tilt;
+        const double major = shape.a, minor = shape.b;
+        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
+        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
+        return CentredBox(centre.x, centre.y, hx, hy, std::max(major, minor), box);
+    }
+
+    // Every point of a segment lies within half its length of its middle.
+    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
+        const double half = Distance(x1, y1, x2, y2) / 2;
+        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
+                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    }
+
+    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
+    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
+        const double grow =
+            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
+        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
+    }
+
+    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
+    // the magnitude of the centre and `size`.
+    bool CentredBox(double cx, double cy, double hx, double hy, double size,
+                    std::array<double, 4>& box) const {
+        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
+        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
+        return Finite({box[0], box[1], box[2], box[3]});
+    }
+
+  private:
+    double reach_;
+};
 
 class TouchRule {
   public:
     TouchRule(const TJGdata& JG, const CandidateList& segments, double ll1)
-        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack) {
+        : JG_(JG), segments_(segments), reach_(ll1 + kGapSlack), shapes_(reach_) {
         arcs_.reserve(JG.EntArc.size());
         for (size_t i = 0; i < JG.EntArc.size(); ++i) {
-            const TEntArc& a = JG.EntArc[i];
-            arcs_.push_back(ShapeOf(a));
-            if (IsClosedArc(a.sa, a.ea)) continue;
+            const ArcGeometry g = GeometryOf(JG.EntArc[i]);
+            arcs_.push_back(ShapeOf(g));
+            if (IsClosed(g)) continue;
             // At the stored angles, where the arc-end search puts them.
-            ArcEnds ends{static_cast<int32_t>(i), {}, {}};
-            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.sa, ends.x[0], ends.y[0]);
-            ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, a.ea, ends.x[1], ends.y[1]);
-            open_arcs_.push_back(ends);
+            open_arcs_.push_back({static_cast<int32_t>(i), ArcEnds(g, false)});
         }
     }
 
     // The ends of the lines and open arcs, numbered from 0: the lines' first, then the arcs',
     // each table in its order and the start before the end.
-    size_t EndCount() const { return 2 * (JG_.EntLine.size() + open_arcs_.size()); }
+    size_t EndCount() const { return EndsOf(JG_.EntLine.size() + open_arcs_.size()); }
 
     EndPoint EndAt(size_t e) const {
-        const auto end = static_cast<uint8_t>(e & 1);
+        const EndRef ref = EndRefOf(e);
+        const auto end = static_cast<uint8_t>(ref.end);
         const size_t lines = JG_.EntLine.size();
-        if (e < 2 * lines) {
-            const TEntLine& l = JG_.EntLine[e / 2];
-            return {{EndOwner::line, end, static_cast<int32_t>(e / 2), end ? l.x2 : l.x1,
+        if (ref.element < lines) {
+            const TEntLine& l = JG_.EntLine[ref.element];
+            return {{EndOwner::line, end, static_cast<int32_t>(ref.element), end ? l.x2 : l.x1,
                      end ? l.y2 : l.y1},
-                    ElementKey(ElementKind::line, e / 2)};
+                    ElementKey(ElementKind::line, ref.element)};
         }
-        const ArcEnds& a = open_arcs_[(e - 2 * lines) / 2];
-        return {{EndOwner::arc, end, a.index, a.x[end], a.y[end]},
-                ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
+        const OpenArc& a = open_arcs_[ref.element - lines];
+        return {
+            {EndOwner::arc, end, a.index, end ? a.ends.x2 : a.ends.x1, end ? a.ends.y2 : a.ends.y1},
+            ElementKey(ElementKind::arc, static_cast<size_t>(a.index))};
     }
 
     // The questions come cell by cell, so their ends lie anywhere in the tables; reading an
     // end's element ahead of time hides most of the wait for it.
     void PrefetchEnd(size_t e) const {
-        const size_t lines = JG_.EntLine.size();
-        if (e < 2 * lines) {
-            platform::PrefetchForReading(&JG_.EntLine[e / 2]);
+        const size_t element = EndRefOf(e).element, lines = JG_.EntLine.size();
+        if (element < lines) {
+            platform::PrefetchForReading(&JG_.EntLine[element]);
         } else {
-            platform::PrefetchForReading(&open_arcs_[(e - 2 * lines) / 2]);
+            platform::PrefetchForReading(&open_arcs_[element - lines]);
         }
     }
 
@@ -160,7 +230,7 @@ class TouchRule {
     std::optional<uint64_t> NextElement(uint64_t element) const {
         const size_t next = IndexOf(element) + 1;
         size_t count = 0;
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line:
                 count = JG_.EntLine.size();
                 break;
@@ -175,7 +245,7 @@ class TouchRule {
                 break;
         }
         if (next >= count) return std::nullopt;
-        return ElementKey(KindOf(element), next);
+        return ElementKey(KeyKind(element), next);
     }
 
     // The one rule: the element passes within the reach of the end, and is not its own.
@@ -183,19 +253,19 @@ class TouchRule {
         if (element == end.own) return false;
         const double x = end.where.x, y = end.where.y;
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return Finite({l.x1, l.y1, l.x2, l.y2}) &&
                        PointSegmentDistance({x, y}, {l.x1, l.y1}, {l.x2, l.y2}) <= reach_;
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                return Finite({c.cx, c.cy, c.cr}) &&
-                       PointCircleDistance({x, y}, {c.cx, c.cy}, c.cr) <= reach_;
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                return Finite({c.centre.x, c.centre.y, c.radius}) &&
+                       PointCircleDistance({x, y}, c.centre, c.radius) <= reach_;
             }
             case ElementKind::arc:
-                return ArcTouches(JG_.EntArc[i], arcs_[i], x, y);
+                return shapes_.ArcTouches(GeometryOf(JG_.EntArc[i]), arcs_[i], x, y);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
                 return Finite({s.x1, s.y1, s.x2, s.y2}) &&
@@ -209,21 +279,22 @@ class TouchRule {
     // touches nothing.
     bool Box(uint64_t element, std::array<double, 4>& box) const {
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
-                return SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
+                return shapes_.SegmentBox(l.x1, l.y1, l.x2, l.y2, box);
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                const double r = std::fabs(c.cr);
-                return Finite({c.cx, c.cy, c.cr}) && CentredBox(c.cx, c.cy, r, r, r, box);
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                const double r = std::fabs(c.radius);
+                return Finite({c.centre.x, c.centre.y, c.radius}) &&
+                       shapes_.CentredBox(c.centre.x, c.centre.y, r, r, r, box);
             }
             case ElementKind::arc:
-                return ArcBox(JG_.EntArc[i], arcs_[i], box);
+                return shapes_.ArcBox(GeometryOf(JG_.EntArc[i]), arcs_[i], box);
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
-                return SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
+                return shapes_.SegmentBox(s.x1, s.y1, s.x2, s.y2, box);
             }
         }
         return false;
@@ -233,26 +304,27 @@ class TouchRule {
     // is; for an element that has a box.
     Ring RingOf(uint64_t element) const {
         const size_t i = IndexOf(element);
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
-                return SegmentRing(l.x1, l.y1, l.x2, l.y2);
+                return shapes_.SegmentRing(l.x1, l.y1, l.x2, l.y2);
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                const double r = std::fabs(c.cr);
-                return CentredRing(c.cx, c.cy, r, r);
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                const double r = std::fabs(c.radius);
+                return shapes_.CentredRing(c.centre.x, c.centre.y, r, r);
             }
             case ElementKind::arc: {
-                const TEntArc& a = JG_.EntArc[i];
+                const Point c = GeometryOf(JG_.EntArc[i]).centre;
                 const ArcShape& shape = arcs_[i];
-                if (shape.collapsed) return CentredRing(a.cx, a.cy, 0, 0);
+                if (shape.collapsed) return shapes_.CentredRing(c.x, c.y, 0, 0);
                 const double major = std::fabs(shape.a), minor = std::fabs(shape.b);
-                return CentredRing(a.cx, a.cy, std::min(major, minor), std::max(major, minor));
+                return shapes_.CentredRing(c.x, c.y, std::min(major, minor),
+                                           std::max(major, minor));
             }
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
-                return SegmentRing(s.x1, s.y1, s.x2, s.y2);
+                return shapes_.SegmentRing(s.x1, s.y1, s.x2, s.y2);
             }
         }
         return {0, 0, 0, std::numeric_limits<double>::infinity()};
@@ -268,18 +340,19 @@ class TouchRule {
             for (const double v : values) shape[k++] = std::bit_cast<uint64_t>(v);
             return shape;
         };
-        switch (KindOf(element)) {
+        switch (KeyKind(element)) {
             case ElementKind::line: {
                 const TEntLine& l = JG_.EntLine[i];
                 return bits(0, {l.x1, l.y1, l.x2, l.y2});
             }
             case ElementKind::circle: {
-                const TEntCircle& c = JG_.EntCirc[i];
-                return bits(1, {c.cx, c.cy, c.cr});
+                const CircleGeometry c = GeometryOf(JG_.EntCirc[i]);
+                return bits(1, {c.centre.x, c.centre.y, c.radius});
             }
             case ElementKind::arc: {
-                const TEntArc& a = JG_.EntArc[i];
-                return bits(2, {a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.ea});
+                const ArcGeometry a = GeometryOf(JG_.EntArc[i]);
+                return bits(2,
+                            {a.centre.x, a.centre.y, a.radius, a.flatness, a.tilt, a.start, a.end});
             }
             case ElementKind::segment: {
                 const T2pField& s = segments_[i];
@@ -290,80 +363,18 @@ class TouchRule {
     }
 
   private:
-    struct ArcEnds {
+    // An open arc's table index and its ends at the stored angles.
+    struct OpenArc {
         int32_t index;
-        double x[2], y[2];
+        EndPoints ends;
     };
-
-    bool ArcTouches(const TEntArc& a, const ArcShape& shape, double x, double y) const {
-        if (!shape.finite) return false;
-        if (shape.collapsed) return Distance(x, y, a.cx, a.cy) <= reach_;
-        if (FarFromCurve(a, shape, x, y)) return false;
-        return PointArcDistance({x, y}, {a.cx, a.cy}, a.cr, a.he, a.ka, shape.start, shape.sweep) <=
-               reach_;
-    }
-
-    // Spares most pairs the search for the nearest point. Scaling the curve's frame by 1/a
-    // and 1/b makes the curve the unit circle and moves no two points further apart than
-    // 1/min(a, b) times their distance, so a point within d of the curve has a scaled radius
-    // within d / min(a, b) of 1.
-    bool FarFromCurve(const TEntArc& a, const ArcShape& shape, double x, double y) const {
-        const double dx = x - a.cx, dy = y - a.cy;
-        const double u = shape.cos_tilt * dx + shape.sin_tilt * dy;
-        const double v = shape.cos_tilt * dy - shape.sin_tilt * dx;
-        const double scaled =
-            std::sqrt((u / shape.a) * (u / shape.a) + (v / shape.b) * (v / shape.b));
-        const double margin =
-            reach_ + RoundingMargin(std::fabs(a.cx) + std::fabs(a.cy) + std::max(shape.a, shape.b));
-        return std::fabs(scaled - 1) * std::min(shape.a, shape.b) > margin;
-    }
-
-    bool SegmentBox(double x1, double y1, double x2, double y2, std::array<double, 4>& box) const {
-        if (!Finite({x1, y1, x2, y2})) return false;
-        const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-        return CentredBox(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2,
-                          std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2), box);
-    }
-
-    // The whole curve's box: half widths from the semi-axes turned by the tilt.
-    bool ArcBox(const TEntArc& a, const ArcShape& shape, std::array<double, 4>& box) const {
-        if (!shape.finite) return false;
-        if (shape.collapsed) return CentredBox(a.cx, a.cy, 0, 0, 0, box);
-        const double c = shape.cos_tilt, s = shape.sin_tilt;
-        const double major = shape.a, minor = shape.b;
-        const double hx = std::sqrt(major * c * major * c + minor * s * minor * s);
-        const double hy = std::sqrt(major * s * major * s + minor * c * minor * c);
-        return CentredBox(a.cx, a.cy, hx, hy, std::max(major, minor), box);
-    }
-
-    // Every point of a segment lies within half its length of its middle.
-    Ring SegmentRing(double x1, double y1, double x2, double y2) const {
-        const double half = Distance(x1, y1, x2, y2) / 2;
-        return CentredRing((x1 + x2) / 2, (y1 + y2) / 2, 0, half,
-                           std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
-    }
-
-    // The ring from `inner` to `outer` about (cx, cy), widened as CentredBox widens a box.
-    Ring CentredRing(double cx, double cy, double inner, double outer, double size = 0) const {
-        const double grow =
-            reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + std::max(outer, size));
-        return {cx, cy, std::max(0.0, inner - grow), outer + grow};
-    }
-
-    // The box of half widths hx, hy about (cx, cy), widened by the reach and the rounding at
-    // the magnitude of the centre and `size`.
-    bool CentredBox(double cx, double cy, double hx, double hy, double size,
-                    std::array<double, 4>& box) const {
-        const double grow = reach_ + RoundingMargin(std::fabs(cx) + std::fabs(cy) + size);
-        box = {cx - hx - grow, cy - hy - grow, cx + hx + grow, cy + hy + grow};
-        return Finite({box[0], box[1], box[2], box[3]});
-    }
 
     const TJGdata& JG_;
     const CandidateList& segments_;
     double reach_;
+    ReachShapes shapes_;
     std::vector<ArcShape> arcs_;
-    std::vector<ArcEnds> open_arcs_;
+    std::vector<OpenArc> open_arcs_;
 };
 
 // The ends whose flag is set, with finite coordinates.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The best target of one end for a search that visits the offers in any order. The literal
 // search keeps the first offer of the smallest distance in its fixed order of offers; giving
-// every offer its place in that order as a key, the same target is the smallest (distance, key)
-// pair, whatever the order of the visits.
+// every offer its position in that order as a key (element_key.h), the same target is the smallest
+// (distance, key) pair, whatever the order of the visits.
 #pragma once
 
 #include <algorithm>
@@ -11,37 +11,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "gapfill/element_key.h"
 #include "gapfill/search/end_target.h"
 #include "geometry/crossings.h"
 #include "geometry/plane.h"
 
 namespace g513 {
-
-// The place of an offer in the literal order: lines before circles before arcs, lower table
-// index first, then the offer's position within its entity (first point before second,
-// crossing 1 before crossing 2 ...).
-enum class TargetKind : uint64_t { line = 0, circle = 1, arc = 2 };
-
-// The key packs the kind into the top byte, the index into the 32 bits below it and the offer's
-// position into the lowest byte.
-inline constexpr int kMostOffersPerElement = 256;
-static_assert(Crossings::kMost <= kMostOffersPerElement);
-
-inline constexpr uint64_t OfferKey(TargetKind kind, int32_t index, int sub) {
-    assert(index >= 0 && sub >= 0 && sub < kMostOffersPerElement);
-    return (static_cast<uint64_t>(kind) << 56) |
-           (static_cast<uint64_t>(static_cast<uint32_t>(index)) << 8) | static_cast<uint64_t>(sub);
-}
-inline constexpr TargetKind KeyKind(uint64_t key) {
-    return static_cast<TargetKind>(key >> 56);
-}
-inline constexpr int32_t KeyIndex(uint64_t key) {
-    return static_cast<int32_t>((key >> 8) & 0xffffffffu);
-}
-static_assert(KeyKind(OfferKey(TargetKind::arc, INT32_MAX, kMostOffersPerElement - 1)) ==
-                  TargetKind::arc &&
-              KeyIndex(OfferKey(TargetKind::arc, INT32_MAX, kMostOffersPerElement - 1)) ==
-                  INT32_MAX);
 
 struct EndBest {
     bool found = false;
@@ -72,11 +47,6 @@ inline void OfferKeyed(EndBest& best, double ex, double ey, double px, double py
     best.key = key;
     best.x = px;
     best.y = py;
-}
-
-// The element an offer belongs to: its kind and table index, without its place within it.
-inline constexpr uint64_t KeyElement(uint64_t key) {
-    return key >> 8;
 }
 
 // The best targets of ends at one place, found by one search for all of them: an end may not

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/index/crossing_bound.h"
 #include "gapfill/index/ellipses_apart.h"
 #include "gapfill/index/line_crossing_bound.h"
@@ -23,9 +24,9 @@ namespace g513 {
 bool EndSearcher::Accepts(const Source& src, uint64_t key) const {
     const int32_t i = KeyIndex(key);
     switch (KeyKind(key)) {
-        case TargetKind::line:
+        case ElementKind::line:
             return src.is_arc || i != src.index;
-        case TargetKind::arc:
+        case ElementKind::arc:
             return !src.is_arc || i != src.index;
         default:
             return true;
@@ -34,7 +35,7 @@ bool EndSearcher::Accepts(const Source& src, uint64_t key) const {
 
 Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    const bool circle = KeyKind(curve_key) == TargetKind::circle;
+    const bool circle = KeyKind(curve_key) == ElementKind::circle;
     if (src.is_arc) {
         const Ellipse& own = src.curve;
         const Ellipse other =
@@ -52,7 +53,7 @@ Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) c
 
 size_t EndSearcher::CurveId(uint64_t curve_key) const {
     const int32_t i = KeyIndex(curve_key);
-    return KeyKind(curve_key) == TargetKind::circle ? i : tables_.circles.size() + i;
+    return KeyKind(curve_key) == ElementKind::circle ? i : tables_.circles.size() + i;
 }
 
 size_t EndSearcher::CurveCount() const {
@@ -120,45 +121,45 @@ void EndSearcher::SearchPointTargets(double qx, double qy, const EndBest& prune,
     search(arc_source ? index_.stored_arc_ends() : index_.folded_arc_ends());
 }
 
-void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
-                                 EndBest& best) const {
-    auto offer_curve = [&](uint64_t key) {
-        if (!Accepts(src, key)) return;
-        const Crossings& p = CrossingsOf(src, key, cache);
-        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
-    };
-    for (const uint64_t key : index_.curve_rest().curves) offer_curve(key);
-
+double EndSearcher::QueryMargin(const Source& src, double qx, double qy) {
     double query_margin = kRoundingMargin * (1 + std::fabs(qx) + std::fabs(qy));
     if (src.is_arc) {
-        const TEntArc& own = tables_.arcs[src.index];
-        const double outer = own.cr * std::max(1.0, own.he);
+        const Ellipse& own = src.curve;
+        const double outer = own.r * std::max(1.0, own.flatness);
         query_margin += kCrossingResolution * (1 + outer) +
                         kRoundingMargin * (1 + std::fabs(own.cx) + std::fabs(own.cy) + outer);
     } else {
         query_margin += kRoundingMargin * (std::fabs(src.x1) + std::fabs(src.y1) +
                                            std::fabs(src.x2) + std::fabs(src.y2));
     }
-    if (!src.is_arc) {
-        // Round curves whose crossings with the line all lie nearer than the shortest gap or
-        // beyond the best are left uncrossed; the frame is set up when first needed.
-        std::optional<LineCrossingFrame> frame;
-        auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
-            if (!ring.round) return false;
-            if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
-            return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo,
-                                           best.Limit(window_));
-        };
-        index_.SearchCurves(
-            qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
-            beyond);
-        return;
-    }
-    // The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when
-    // the points both rings share can come near enough to the end.
-    const TEntArc& own = tables_.arcs[src.index];
-    const double own_outer = own.cr * std::max(1.0, own.he);
-    const double own_inner = own.cr * std::min(1.0, own.he);
+    return query_margin;
+}
+
+// Round curves whose crossings with the line all lie nearer than the shortest gap or beyond
+// the best are left uncrossed; the frame is set up when first needed.
+template <class OfferCurve>
+void EndSearcher::OfferLineCrossings(const Source& src, double qx, double qy, double query_margin,
+                                     const EndBest& best, const OfferCurve& offer_curve) const {
+    std::optional<LineCrossingFrame> frame;
+    auto beyond = [&](const double* lo, const double* hi, const TargetRing& ring) {
+        if (!ring.round) return false;
+        if (!frame) frame.emplace(src.x1, src.y1, src.x2, src.y2, qx, qy);
+        return frame->CrossingsOutside(lo, hi, ring, query_margin, window_.lo, best.Limit(window_));
+    };
+    index_.SearchCurves(
+        qx, qy, query_margin, best, [&](const CurveTree::Item& it) { offer_curve(it.key); },
+        beyond);
+}
+
+// The crossings of two ellipses cost hundreds of evaluations: a curve is crossed only when the
+// points both rings share can come near enough to the end.
+template <class OfferCurve>
+void EndSearcher::OfferArcCrossings(const Source& src, double qx, double qy, double query_margin,
+                                    CrossingCache& cache, const EndBest& best,
+                                    const OfferCurve& offer_curve) const {
+    const Ellipse& own = src.curve;
+    const double own_outer = own.r * std::max(1.0, own.flatness);
+    const double own_inner = own.r * std::min(1.0, own.flatness);
     index_.SearchCurves(qx, qy, query_margin, best, [&](const CurveTree::Item& it) {
         if (cache.Find(CurveId(it.key)) == nullptr) {
             const double m = it.extra.margin + query_margin;
@@ -169,6 +170,22 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
         }
         offer_curve(it.key);
     });
+}
+
+void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
+                                 EndBest& best) const {
+    auto offer_curve = [&](uint64_t key) {
+        if (!Accepts(src, key)) return;
+        const Crossings& p = CrossingsOf(src, key, cache);
+        for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
+    };
+    for (const uint64_t key : index_.curve_rest().curves) offer_curve(key);
+    const double query_margin = QueryMargin(src, qx, qy);
+    if (src.is_arc) {
+        OfferArcCrossings(src, qx, qy, query_margin, cache, best, offer_curve);
+    } else {
+        OfferLineCrossings(src, qx, qy, query_margin, best, offer_curve);
+    }
 }
 
 // Every entity in the literal order, through the same offering rule as the reference search.
@@ -184,19 +201,19 @@ EndTarget EndSearcher::ScanEnd(const Source& src, double qx, double qy,
     };
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TEntLine& l = tables_.lines[i];
-        if (IsGapTarget(l.att) && Accepts(src, OfferKey(TargetKind::line, i, 0))) {
+        if (IsGapTarget(l.att) && Accepts(src, OfferKey(ElementKind::line, i, 0))) {
             offer_ends({l.x1, l.y1, l.x2, l.y2});
         }
     }
     for (int32_t i = 0; i < CircleCount(); ++i) {
         if (IsGapTarget(tables_.circles[i].att))
-            offer(CrossingsOf(src, OfferKey(TargetKind::circle, i, 0), cache));
+            offer(CrossingsOf(src, OfferKey(ElementKind::circle, i, 0), cache));
     }
     for (int32_t i = 0; i < ArcCount(); ++i) {
         const TEntArc& a = tables_.arcs[i];
-        const uint64_t key = OfferKey(TargetKind::arc, i, 0);
+        const uint64_t key = OfferKey(ElementKind::arc, i, 0);
         if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
-        if (IsClosedArc(a.sa, a.ea)) {
+        if (IsClosed(GeometryOf(a))) {
             offer(CrossingsOf(src, key, cache));
         } else {
             offer_ends(ArcEnds(a, !src.is_arc));
@@ -232,10 +249,10 @@ EndSearcher::Source EndSearcher::ArcSource(int32_t index) const {
 }
 
 bool EndSearcher::Indexable(const Source& arc) const {
-    const TEntArc& a = tables_.arcs[arc.index];
+    const Ellipse& e = arc.curve;
     return Moderate(arc.x1) && Moderate(arc.y1) && Moderate(arc.x2) && Moderate(arc.y2) &&
-           Moderate(a.cx) && Moderate(a.cy) && ModeratePositive(a.cr, 0) && a.cr > 0 &&
-           ModeratePositive(a.he, kFlattest);
+           Moderate(e.cx) && Moderate(e.cy) && ModeratePositive(e.r, 0) && e.r > 0 &&
+           ModeratePositive(e.flatness, kIndexedFlattest);
 }
 
 // Ends of many lines at one place (a hub of spokes, a stack of copies) would each look at the
@@ -249,8 +266,9 @@ void EndSearcher::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int w
     LineEndPoint(tables_.lines, ends[0], qx, qy);
     std::optional<SharedEndBest> shared;
     for (size_t k = 0; k < n; ++k) {
-        const int32_t line = static_cast<int32_t>(ends[k] / 2);
-        const bool second_end = ends[k] & 1;
+        const EndRef ref = EndRefOf(ends[k]);
+        const auto line = static_cast<int32_t>(ref.element);
+        const bool second_end = ref.end == 1;
         const Source src = LineSource(line);
         cache.NewSource();
         if (!Indexable(tables_.lines[line])) {
@@ -262,7 +280,7 @@ void EndSearcher::SearchLineEndsAtOnePlace(const uint32_t* ends, size_t n, int w
             shared.emplace();
             SearchPointTargets(qx, qy, shared->second, PointOffers{&src, nullptr, &*shared});
         }
-        EndBest best = shared->For(KeyElement(OfferKey(TargetKind::line, line, 0)));
+        EndBest best = shared->For(KeyElement(OfferKey(ElementKind::line, line, 0)));
         OfferCrossings(src, second_end ? src.x2 : src.x1, second_end ? src.y2 : src.y1, cache,
                        best);
         targets.Record(ends[k], worker, best.Target());

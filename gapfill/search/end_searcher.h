@@ -94,6 +94,16 @@ class EndSearcher {
     // Offers the crossings of the source with every curve that could still change `best`.
     void OfferCrossings(const Source& src, double qx, double qy, CrossingCache& cache,
                         EndBest& best) const;
+    // The steps of OfferCrossings: the query's margin, and the search of the curves for a line
+    // and for an arc.
+    static double QueryMargin(const Source& src, double qx, double qy);
+    template <class OfferCurve>
+    void OfferLineCrossings(const Source& src, double qx, double qy, double query_margin,
+                            const EndBest& best, const OfferCurve& offer_curve) const;
+    template <class OfferCurve>
+    void OfferArcCrossings(const Source& src, double qx, double qy, double query_margin,
+                           CrossingCache& cache, const EndBest& best,
+                           const OfferCurve& offer_curve) const;
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
     const Crossings& CrossingsOf(const Source& src, uint64_t curve_key, CrossingCache& cache) const;

@@ -13,7 +13,7 @@ EndTargets::EndTargets(size_t lines, size_t arcs) : lines_(lines), arcs_(arcs) {
     if (lines > kMostEnds / 2 || arcs > kMostEnds / 2 || 2 * (lines + arcs) > kMostEnds) {
         throw std::length_error("too many ends for the slots of their targets");
     }
-    const size_t ends = 2 * (lines + arcs);
+    const size_t ends = EndsOf(lines + arcs);
     platform::ReserveInHugePages(slot_, ends);
     slot_.assign(ends, kNone);
     line_found_.resize(kMaxWorkers);
@@ -23,7 +23,7 @@ EndTargets::EndTargets(size_t lines, size_t arcs) : lines_(lines), arcs_(arcs) {
 void EndTargets::Record(size_t end, int worker, const EndTarget& t) {
     if (!HasGapSegment(t)) return;
     assert(worker >= 0 && worker < kMaxWorkers && end < slot_.size());
-    auto& list = (end < 2 * lines_ ? line_found_ : arc_found_)[worker];
+    auto& list = (end < EndsOf(lines_) ? line_found_ : arc_found_)[worker];
     assert(list.size() < kMostEnds);
     slot_[end] = static_cast<uint32_t>(list.size() * kMaxWorkers + static_cast<size_t>(worker));
     list.push_back({t.x, t.y});

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The targets of every end a search looked from, by end number, in the order the pass hands
-// them over: ends 2 i and 2 i + 1 are the first and second end of line i, ends 2 (lines + k) and
-// 2 (lines + k) + 1 those of arc k. Only an end that gets a segment keeps its target. Workers of
-// a parallel search record into lists of their own, so that they need no lock, the lines' ends
-// apart from the arcs' ends, so that the lines' targets can be read while the arcs' ends are
-// still being recorded; an end's slot says whose list and where in it, in 4 bytes (a drawing
-// holds millions of ends): a drawing with too many ends for that is refused with
+// The targets of every end a search looked from, by end number (end_ref.h), in the order the
+// pass hands them over: the lines' ends, then those of the arcs. Only an end that gets a segment
+// keeps its target. Workers of a parallel search record into lists of their own, so that they need
+// no lock, the lines' ends apart from the arcs' ends, so that the lines' targets can be read while
+// the arcs' ends are still being recorded; an end's slot says whose list and where in it, in 4
+// bytes (a drawing holds millions of ends): a drawing with too many ends for that is refused with
 // std::length_error, as one too large for memory.
 #pragma once
 
@@ -14,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gapfill/end_ref.h"
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/search/end_target.h"
 
@@ -28,8 +28,8 @@ class EndTargets {
 
     size_t lines() const { return lines_; }
     size_t arcs() const { return arcs_; }
-    static size_t LineEnd(size_t line, int end) { return 2 * line + end; }
-    size_t ArcEnd(size_t arc, int end) const { return 2 * (lines_ + arc) + end; }
+    static size_t LineEnd(size_t line, int end) { return EndNumber(line, end); }
+    size_t ArcEnd(size_t arc, int end) const { return EndNumber(lines_ + arc, end); }
 
     // Keeps the target of `end` when it makes a segment. Each worker (below kMaxWorkers) records
     // only from its own thread; no two record the same end.
@@ -55,7 +55,9 @@ class EndTargets {
     static constexpr uint32_t kNone = UINT32_MAX;
     using Lists = std::vector<std::vector<std::array<double, 2>>>;  // per worker
 
-    const Lists& ListsOf(size_t end) const { return end < 2 * lines_ ? line_found_ : arc_found_; }
+    const Lists& ListsOf(size_t end) const {
+        return end < EndsOf(lines_) ? line_found_ : arc_found_;
+    }
 
     size_t lines_, arcs_;
     std::vector<uint32_t> slot_;  // per end: kNone, else place * kMaxWorkers + worker

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "gapfill/arc_sweep.h"
+#include "gapfill/element_geometry.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/parallel_chunks.h"
 #include "gapfill/search/line_end_order.h"
 #include "platform/platform.h"
@@ -41,7 +42,8 @@ void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
             // run.
             if (i + kLinesAhead < end) {
                 if (!lines_alone) {
-                    platform::PrefetchForReading(&tables_.lines[order[i + kLinesAhead] / 2]);
+                    platform::PrefetchForReading(
+                        &tables_.lines[EndRefOf(order[i + kLinesAhead]).element]);
                 }
                 targets.ExpectRecord(order[i + kLinesAhead]);
             }
@@ -52,16 +54,17 @@ void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
                 i = next;
                 continue;
             }
-            const int32_t line = static_cast<int32_t>(order[i] / 2);
+            const EndRef ref = EndRefOf(order[i]);
+            const auto line = static_cast<int32_t>(ref.element);
             caches[w].NewSource();
             const bool alone = lines_alone && i < indexed.size() && index_.LineIndexable(line);
             const EndTarget t =
                 alone ? searcher_.FindEndTarget(
                             searcher_.LineEndAlone(line, indexed[i].p[0], indexed[i].p[1]), true,
-                            order[i] & 1, caches[w])
+                            ref.end == 1, caches[w])
                       : searcher_.FindEndTarget(searcher_.LineSource(line),
                                                 searcher_.Indexable(tables_.lines[line]),
-                                                order[i] & 1, caches[w]);
+                                                ref.end == 1, caches[w]);
             targets.Record(order[i], w, t);
             ++i;
         }
@@ -78,7 +81,7 @@ void IndexedSearch::SearchAllArcEnds(EndTargets& targets,
     BackgroundChunks search(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const TEntArc& a = tables_.arcs[i];
-            if (IsClosedArc(a.sa, a.ea)) continue;
+            if (IsClosed(GeometryOf(a))) continue;
             const EndSearcher::Source src = searcher_.ArcSource(static_cast<int32_t>(i));
             const bool indexable = searcher_.Indexable(src);
             caches[w].NewSource();  // both ends share the arc's crossings

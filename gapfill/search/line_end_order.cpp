@@ -12,12 +12,13 @@ namespace g513 {
 
 std::vector<uint32_t> LineEndSearchOrder(const std::vector<PointTree::Item>& indexed,
                                          std::span<const TEntLine> lines, bool places_together) {
-    const size_t ends = 2 * lines.size();
+    const size_t ends = EndsOf(lines.size());
     std::vector<uint32_t> order;
     platform::ReserveInHugePages(order, ends);
     std::vector<bool> ordered(ends, false);
     for (const PointTree::Item& item : indexed) {
-        const size_t end = 2 * static_cast<size_t>(KeyIndex(item.key)) + (item.key & 1);
+        const size_t end =
+            EndNumber(static_cast<size_t>(KeyIndex(item.key)), static_cast<int>(item.key & 1));
         order.push_back(static_cast<uint32_t>(end));
         ordered[end] = true;
     }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The order in which the line-end search visits the ends of the lines (end 2i is the start of
-// line i, end 2i + 1 its end): the order of the index's points, where consecutive searches touch
-// the same parts of the index and the ends at one place come next to each other, then the ends
-// the index does not hold (those of lines that are no targets, or at infinite or undefined
-// places).
+// The order in which the line-end search visits the ends of the lines, by end number (end_ref.h):
+// the order of the index's points, where consecutive searches touch the same parts of the index and
+// the ends at one place come next to each other, then the ends the index does not hold (those of
+// lines that are no targets, or at infinite or undefined places).
 #pragma once
 
 #include <cstddef>
@@ -12,15 +11,17 @@
 #include <vector>
 
 #include "exchange/records.h"
+#include "gapfill/end_ref.h"
 #include "gapfill/index/target_tree.h"
 
 namespace g513 {
 
 // Where end `end` of the lines lies.
 inline void LineEndPoint(std::span<const TEntLine> lines, uint32_t end, double& x, double& y) {
-    const TEntLine& l = lines[end / 2];
-    x = end & 1 ? l.x2 : l.x1;
-    y = end & 1 ? l.y2 : l.y1;
+    const EndRef ref = EndRefOf(end);
+    const TEntLine& l = lines[ref.element];
+    x = ref.end ? l.x2 : l.x1;
+    y = ref.end ? l.y2 : l.y1;
 }
 
 // Every end of the lines: first those of `indexed` (line-end keys) in its order, then the rest.

@@ -25,16 +25,10 @@ Crossings Found(int n, double ax, double ay, double bx, double by) {
 
 }  // namespace
 
-EndPoints ArcEnds(const TEntArc& a, bool folded) {
-    EndPoints e;
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.sa) : a.sa, e.x1, e.y1);
-    ArcPointAt(a.cx, a.cy, a.cr, a.he, a.ka, folded ? NormalizeDeg(a.ea) : a.ea, e.x2, e.y2);
-    return e;
-}
-
 Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntCircle& c) {
+    const CircleGeometry g = GeometryOf(c);
     double ax = 0, ay = 0, bx = 0, by = 0;
-    const int n = LineCircleCross(x1, y1, x2, y2, c.cx, c.cy, c.cr, ax, ay, bx, by);
+    const int n = LineCircleCross(x1, y1, x2, y2, g.centre.x, g.centre.y, g.radius, ax, ay, bx, by);
     return Found(n, ax, ay, bx, by);
 }
 
@@ -43,29 +37,34 @@ bool CrossedAsCircle(double flatness) {
 }
 
 Crossings LineCrossings(double x1, double y1, double x2, double y2, const TEntArc& closed) {
+    const ArcGeometry g = GeometryOf(closed);
     double ax = 0, ay = 0, bx = 0, by = 0;
     int n = 0;
-    if (CrossedAsCircle(closed.he)) {
-        n = LineCircleCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, ax, ay, bx, by);
-    } else if (closed.he != 0) {
+    if (CrossedAsCircle(g.flatness)) {
+        n = LineCircleCross(x1, y1, x2, y2, g.centre.x, g.centre.y, g.radius, ax, ay, bx, by);
+    } else if (g.flatness != 0) {
         // The tilt is converted with the full double pi here, unlike everywhere else.
-        const double tilt = closed.ka / 180 * std::numbers::pi;
-        n = LineEllipseCross(x1, y1, x2, y2, closed.cx, closed.cy, closed.cr, closed.he, tilt, ax,
-                             ay, bx, by);
+        const double tilt = g.tilt / 180 * std::numbers::pi;
+        const LineCrossing c =
+            LineEllipseCrossing({x1, y1}, {x2, y2}, g.centre, g.radius, g.flatness, tilt);
+        return Found(c.count, c.a.x, c.a.y, c.b.x, c.b.y);
     }
     return Found(n, ax, ay, bx, by);
 }
 
 Ellipse SearchedArcEllipse(const TEntArc& a) {
-    return {a.cx, a.cy, a.cr, a.he, NormalizeDeg(a.ka) * DegToRad};
+    const ArcGeometry g = GeometryOf(a);
+    return {g.centre.x, g.centre.y, g.radius, g.flatness, NormalizeDeg(g.tilt) * DegToRad};
 }
 
 Ellipse TargetEllipse(const TEntCircle& c) {
-    return {c.cx, c.cy, c.cr, 1, 0};
+    const CircleGeometry g = GeometryOf(c);
+    return {g.centre.x, g.centre.y, g.radius, 1, 0};
 }
 
 Ellipse TargetEllipse(const TEntArc& a) {
-    return {a.cx, a.cy, a.cr, a.he, a.ka * DegToRad};
+    const ArcGeometry g = GeometryOf(a);
+    return {g.centre.x, g.centre.y, g.radius, g.flatness, g.tilt * DegToRad};
 }
 
 }  // namespace g513

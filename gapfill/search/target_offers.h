@@ -6,6 +6,7 @@
 #pragma once
 
 #include "exchange/records.h"
+#include "gapfill/element_geometry.h"
 #include "geometry/crossings.h"
 #include "geometry/ellipse.h"
 
@@ -15,14 +16,6 @@ namespace g513 {
 inline bool IsGapTarget(const TEntAttr& att) {
     return (att.Attr & kAttrNotTarget) == 0;
 }
-
-struct EndPoints {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-// The two ends of an arc: at its angles folded into [0, 360) where a line's end is searched, at
-// its stored angles where an arc's end is (and for the ends of a searched arc).
-EndPoints ArcEnds(const TEntArc& a, bool folded);
 
 // Whether the line crossing takes a closed arc of this flatness for a circle: within kNoLength
 // of 1. The curve indexes mark such curves round, for the bound that only holds for circles.
