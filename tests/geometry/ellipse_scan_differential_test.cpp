@@ -24,32 +24,22 @@
 #include <thread>
 #include <vector>
 
+#include "bench/seeded_random.h"
 #include "geometry/ellipse.h"
 #include "geometry/plane.h"
 
 namespace g513 {
 namespace {
 
-// splitmix64: the same numbers with every standard library.
-class Random {
+// The generators' splitmix64 (the same numbers with every standard library), with the picks
+// these cases draw.
+class Random : public bench::Random {
   public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t Next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-    double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+    using bench::Random::Random;
     double Pick(std::initializer_list<double> values) {
-        return values.begin()[Below(static_cast<int>(values.size()))];
+        return values.begin()[Below(values.size())];
     }
     double Sign() { return Next() & 1 ? 1.0 : -1.0; }
-
-  private:
-    uint64_t state_;
 };
 
 struct ScanCase {
