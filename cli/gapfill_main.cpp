@@ -423,7 +423,7 @@ int Work(const GapfillOptions& options, GapBounds bounds, const Messages& say,
 
 int Run(const GapfillOptions& options, std::ostream& err, const ProgressSettings& settings) {
     if (!OutputsAreDistinct(options, err)) return kExitUsage;
-    if (std::string why; !dxf::IsLayerName(options.layer_name, why)) {
+    if (std::string why; !dxf::IsLayerName(options.layer_name, &why)) {
         err << "gapfill: --layer-name \"" << options.layer_name << "\": " << why << "\n";
         return kExitUsage;
     }

@@ -190,21 +190,23 @@ std::string WithSegments(std::string_view input, const Drawing& drawing,
     return file;
 }
 
-bool IsLayerName(std::string_view name, std::string& why) {
+bool IsLayerName(std::string_view name, std::string* error) {
+    const auto refuse = [error](const char* why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
     constexpr std::size_t kLongest = 255;
     constexpr std::string_view kForbidden = "<>/\\\":;?*|=`";
     if (name.empty()) {
-        why = "a layer name cannot be empty";
-        return false;
+        return refuse("a layer name cannot be empty");
     }
     if (name.size() > kLongest) {
-        why = "a layer name has at most 255 bytes";
-        return false;
+        return refuse("a layer name has at most 255 bytes");
     }
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
-            why = "a layer name cannot hold control characters or any of < > / \\ \" : ; ? * | = `";
-            return false;
+            return refuse(
+                "a layer name cannot hold control characters or any of < > / \\ \" : ; ? * | = `");
         }
     }
     return true;

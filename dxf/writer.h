@@ -31,7 +31,7 @@ std::string WithSegments(std::string_view input, const Drawing& drawing,
                          std::span<const LineSegment> segments, std::string_view layer);
 
 // Whether a name can be a layer's: not empty, at most 255 characters, none of < > / \ " : ; ?
-// * | = ` and no control character. False with `why` set otherwise.
-bool IsLayerName(std::string_view name, std::string& why);
+// * | = ` and no control character. False, with the reason in *error, otherwise.
+bool IsLayerName(std::string_view name, std::string* error);
 
 }  // namespace g513::dxf
