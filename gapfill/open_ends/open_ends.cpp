@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The ends a run leaves open: one rule of touching, tested pair by pair, and an index that picks
+// The ends a run leaves open: one rule of touching, tested pair by pair. A first pass answers
+// the ends that need no index (most of a filled drawing's: a new segment starts or ends there,
+// or the element that touched the end before touches this one too); for the rest an index picks
 // the pairs worth testing: a grid of the elements' boxes for an ordinary drawing, and a tree of
 // their boxes and rings for what crowds the grid or spans it. Copies of one element are indexed
 // once.
@@ -475,18 +477,51 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
     return RingBoxTree(std::move(items));
 }
 
-// The grid of every element's box, the boxes worked out side by side.
-BoxIndex IndexBoxes(const TouchRule& rule) {
-    // Marks in place of a key: an element without a box, and one beyond single precision.
-    constexpr uint64_t kNoBox = ~uint64_t{0}, kWide = kNoBox - 1;
+// Copies of one element drawn one after the other: for each element, whether it has the shape
+// of the one listed before it.
+std::vector<uint8_t> SameAsPrevious(const TouchRule& rule) {
+    const size_t n = rule.ElementCount();
+    std::vector<uint8_t> same(n, 0);
+    ParallelChunks(WorkerCount(n, kElementsPerChunk), n, kElementsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       if (begin == end) return;
+                       auto previous = rule.Identity(rule.ElementAt(begin == 0 ? 0 : begin - 1));
+                       for (size_t i = begin; i < end; ++i) {
+                           auto shape = rule.Identity(rule.ElementAt(i));
+                           same[i] = i > 0 && shape == previous;
+                           previous = shape;
+                       }
+                   });
+    return same;
+}
+
+// The grid of the elements' boxes, the boxes worked out side by side, and the keys the grid
+// does not hold, for the tree: those it hands back, and the first two of every run of copies
+// drawn one after the other. The rest of such a run is left out: wherever an end's own element
+// is one of the copies, one of the first two is not, and touches what the end's own would.
+struct GridAndRest {
+    BoxIndex grid;
+    std::vector<uint64_t> rest;
+};
+
+GridAndRest IndexBoxes(const TouchRule& rule) {
+    // Marks in place of a key: an element without a box or left out, one beyond single
+    // precision, and one of the first two of a run of copies.
+    constexpr uint64_t kNoBox = ~uint64_t{0}, kWide = kNoBox - 1, kCopy = kNoBox - 2;
+    const std::vector<uint8_t> same = SameAsPrevious(rule);
+    const size_t n = same.size();
     std::vector<BoxIndex::Item> items;
-    platform::ReserveInHugePages(items, rule.ElementCount());
-    items.resize(rule.ElementCount());
-    ForEachInParallel(items.size(), [&](size_t i) {
+    platform::ReserveInHugePages(items, n);
+    items.resize(n);
+    ForEachInParallel(n, [&](size_t i) {
+        const bool after_copy = same[i] && i > 0 && same[i - 1];
+        const bool in_run = same[i] || (i + 1 < n && same[i + 1]);
         const uint64_t key = rule.ElementAt(i);
         BoxIndex::Box box;
-        if (!rule.Box(key, box)) {
+        if (after_copy || !rule.Box(key, box)) {
             items[i].key = kNoBox;
+        } else if (in_run) {
+            items[i].key = kCopy;
         } else if (const std::optional<BoxIndex::Item> kept = BoxIndex::Keep(box, key)) {
             items[i] = *kept;
         } else {
@@ -494,6 +529,7 @@ BoxIndex IndexBoxes(const TouchRule& rule) {
         }
     });
     std::vector<BoxIndex::WideItem> wide;
+    std::vector<uint64_t> copies;
     size_t kept = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].key == kWide) {
@@ -501,12 +537,17 @@ BoxIndex IndexBoxes(const TouchRule& rule) {
             BoxIndex::Box box;
             rule.Box(key, box);
             wide.push_back({box, key});
+        } else if (items[i].key == kCopy) {
+            copies.push_back(rule.ElementAt(i));
         } else if (items[i].key != kNoBox) {
             items[kept++] = items[i];
         }
     }
     items.resize(kept);
-    return BoxIndex(std::move(items), std::move(wide));
+    GridAndRest index{BoxIndex(std::move(items), std::move(wide)), {}};
+    index.rest = index.grid.TakeUngridded();
+    index.rest.insert(index.rest.end(), copies.begin(), copies.end());
+    return index;
 }
 
 // The answers for the last few ends a worker asked about. An end at the same place (the same
@@ -593,44 +634,161 @@ bool Touched(const TouchRule& rule, const BoxIndex& boxes, const RingBoxTree& re
            });
 }
 
+// The new segments by the places of their ends. An end at the very place (the same bits) of
+// a segment's end lies at distance 0 from it, so that segment touches it: in a filled drawing
+// most ends are where a new segment starts or ends, and are answered without an index. One
+// segment per place is kept; the rule still decides each test.
+class SegmentEnds {
+  public:
+    explicit SegmentEnds(const CandidateList& segments) {
+        size_t slots = 16;
+        while (slots < 4 * segments.size()) slots *= 2;
+        slots_.assign(slots, kEmpty);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const T2pField& s = segments[i];
+            if (!Finite({s.x1, s.y1, s.x2, s.y2})) continue;
+            Insert(s.x1, s.y1, i, segments);
+            Insert(s.x2, s.y2, i, segments);
+        }
+    }
+
+    // The key of a segment with an end at (x, y), if there is one.
+    std::optional<uint64_t> At(double x, double y, const CandidateList& segments) const {
+        for (size_t k = SlotOf(x, y);; k = (k + 1) & (slots_.size() - 1)) {
+            if (slots_[k] == kEmpty) return std::nullopt;
+            if (HasEndAt(segments[slots_[k]], x, y)) {
+                return ElementKey(ElementKind::segment, slots_[k]);
+            }
+        }
+    }
+
+  private:
+    static constexpr uint32_t kEmpty = ~uint32_t{0};
+
+    static bool HasEndAt(const T2pField& s, double x, double y) {
+        return (SameBits(s.x1, x) && SameBits(s.y1, y)) || (SameBits(s.x2, x) && SameBits(s.y2, y));
+    }
+    static bool SameBits(double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+    size_t SlotOf(double x, double y) const {
+        const uint64_t h =
+            HashMix(HashMix(0, std::bit_cast<uint64_t>(x)), std::bit_cast<uint64_t>(y));
+        return static_cast<size_t>(h) & (slots_.size() - 1);
+    }
+    void Insert(double x, double y, size_t segment, const CandidateList& segments) {
+        size_t k = SlotOf(x, y);
+        for (; slots_[k] != kEmpty; k = (k + 1) & (slots_.size() - 1)) {
+            if (HasEndAt(segments[slots_[k]], x, y)) return;
+        }
+        slots_[k] = static_cast<uint32_t>(segment);
+    }
+
+    std::vector<uint32_t> slots_;  // segment indexes; kEmpty where none
+};
+
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
 constexpr size_t kEndsPerChunk = 1024;
 // How far ahead of the question at hand its end's element is asked for: about one wait for
 // memory's worth of questions.
 constexpr size_t kEndsAhead = 16;
 
-// A flag for every end, set when it is open. The index and the order of the questions are
-// freed on return, before the open ends are collected: together they would be the largest
-// footprint of a run.
-std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
+// What the first pass knows of an end.
+enum EndState : uint8_t { kTouched = 0, kOpen = 1, kUnknown = 2 };
+
+// The first pass, in the ends' own order: the answers that need no index (an end at the place of
+// an end just answered, an element that touched an end just before, a new segment at the end's
+// place). The ends it cannot answer are left unknown for the indexes.
+std::vector<uint8_t> CheapStates(const TouchRule& rule, const SegmentEnds& at_segments,
+                                 const CandidateList& segments, ProgressMeter* progress) {
     const size_t ends = rule.EndCount();
-    BeginPhase(progress, WorkPhase::checking, ends);
-    BoxIndex boxes = IndexBoxes(rule);
-    const RingBoxTree rest = IndexRest(rule, boxes.TakeUngridded());
-    const std::vector<uint32_t> order = boxes.QuestionOrder(ends, [&](size_t e) {
-        const EndPoint p = rule.EndAt(e);
+    std::vector<uint8_t> state(ends, kTouched);
+    ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       RecentEnds recent;
+                       RecentTouches touches;
+                       size_t answered = 0;
+                       for (size_t e = begin; e < end; ++e) {
+                           const EndPoint p = rule.EndAt(e);
+                           if (!Finite({p.where.x, p.where.y})) {
+                               ++answered;
+                               continue;
+                           }
+                           if (const std::optional<bool> known = recent.Find(rule, p)) {
+                               state[e] = *known ? kOpen : kTouched;
+                               ++answered;
+                               continue;
+                           }
+                           bool touched = touches.AnyTouches(rule, p);
+                           if (!touched) {
+                               const std::optional<uint64_t> segment =
+                                   at_segments.At(p.where.x, p.where.y, segments);
+                               touched = segment && rule.Touches(*segment, p);
+                               if (touched) touches.Add(*segment);
+                           }
+                           if (!touched) {
+                               state[e] = kUnknown;
+                               continue;
+                           }
+                           recent.Add(p, false);
+                           ++answered;
+                       }
+                       Advance(progress, answered);
+                   });
+    return state;
+}
+
+// The second pass: the ends left unknown, looked up in a grid of the elements' boxes and a tree
+// of the rest, cell by cell. Their states become open or touched.
+void AskIndexes(const TouchRule& rule, std::vector<uint8_t>& state, ProgressMeter* progress) {
+    std::vector<uint32_t> unknown;
+    for (size_t e = 0; e < state.size(); ++e) {
+        if (state[e] == kUnknown) unknown.push_back(static_cast<uint32_t>(e));
+    }
+    if (unknown.empty()) return;
+    GridAndRest index = IndexBoxes(rule);
+    const BoxIndex& boxes = index.grid;
+    const RingBoxTree rest = IndexRest(rule, std::move(index.rest));
+    std::vector<uint32_t> order = boxes.QuestionOrder(unknown.size(), [&](size_t i) {
+        const EndPoint p = rule.EndAt(unknown[i]);
         return std::array<double, 2>{p.where.x, p.where.y};
     });
-    std::vector<uint8_t> open(ends, 0);
+    for (uint32_t& i : order) i = unknown[i];
+    std::vector<uint32_t>().swap(unknown);
+    const size_t n = order.size();
     ParallelChunks(
-        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
+        WorkerCount(n, kEndsPerChunk), n, kEndsPerChunk, [&](int, size_t begin, size_t end) {
             RecentEnds recent;
             RecentTouches touches;
             for (size_t i = begin; i < end; ++i) {
                 if (i + kEndsAhead < end) rule.PrefetchEnd(order[i + kEndsAhead]);
                 const EndPoint p = rule.EndAt(order[i]);
-                if (!Finite({p.where.x, p.where.y})) continue;
                 if (const std::optional<bool> known = recent.Find(rule, p)) {
-                    open[order[i]] = *known;
+                    state[order[i]] = *known ? kOpen : kTouched;
                     continue;
                 }
-                open[order[i]] =
+                const bool open =
                     !touches.AnyTouches(rule, p) && !Touched(rule, boxes, rest, p, touches);
-                recent.Add(p, open[order[i]]);
+                state[order[i]] = open ? kOpen : kTouched;
+                recent.Add(p, open);
             }
             Advance(progress, end - begin);
         });
-    return open;
+}
+
+// A flag for every end, set when it is open. The indexes are built only when the first pass
+// leaves ends unknown, and freed on return, before the open ends are collected: together with
+// them they would be the largest footprint of a run.
+std::vector<uint8_t> OpenFlags(const TouchRule& rule, const CandidateList& segments,
+                               ProgressMeter* progress) {
+    BeginPhase(progress, WorkPhase::checking, rule.EndCount());
+    std::vector<uint8_t> state;
+    {
+        const SegmentEnds at_segments(segments);
+        state = CheapStates(rule, at_segments, segments, progress);
+    }
+    AskIndexes(rule, state, progress);
+    return state;
 }
 
 }  // namespace
@@ -638,13 +796,13 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, ProgressMeter* progress) {
 std::vector<OpenEnd> FindOpenEnds(const TJGdata& drawing, const CandidateList& segments,
                                   GapBounds bounds, ProgressMeter* progress) {
     const TouchRule rule(drawing, segments, bounds.shortest);
-    return Collect(rule, OpenFlags(rule, progress));
+    return Collect(rule, OpenFlags(rule, segments, progress));
 }
 
 size_t CountOpenEnds(const TJGdata& drawing, const CandidateList& segments, GapBounds bounds,
                      ProgressMeter* progress) {
     const std::vector<uint8_t> open =
-        OpenFlags(TouchRule(drawing, segments, bounds.shortest), progress);
+        OpenFlags(TouchRule(drawing, segments, bounds.shortest), segments, progress);
     return static_cast<size_t>(std::count(open.begin(), open.end(), 1));
 }
 

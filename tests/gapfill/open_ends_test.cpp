@@ -245,6 +245,42 @@ TEST(OpenEnds, IndexedFindingAgreesWithAllPairsOnTheWorstShapes) {
     }
 }
 
+// Copies drawn one after the other stand in the index by their first two; here they share
+// crowded cells with other elements, a copy of the same shape stands apart from its run, runs
+// of two and of many are broken by a different element, and the only thing that touches some
+// ends is a copy of their own element.
+TEST(OpenEnds, IndexedFindingAgreesWithAllPairsWhereCopiesRunTogether) {
+    TJGdata drawing;
+    auto copies = [&](int n, double x1, double y1, double x2, double y2) {
+        for (int k = 0; k < n; ++k) AddLine(drawing, x1, y1, x2, y2);
+    };
+    for (int k = 0; k < 80; ++k) AddCircle(drawing, 0, 0, 10);
+    for (int k = 0; k < 120; ++k) {
+        const double a = k * 0.05, inner = k % 2 ? 10 : 10.3;
+        AddLine(drawing, inner * std::cos(a), inner * std::sin(a), 11 * std::cos(a),
+                11 * std::sin(a));
+    }
+    copies(3, 5, 5, 6, 5);
+    for (int k = 0; k < 60; ++k)
+        AddLine(drawing, 5, 5, 5 + std::cos(k * 0.1), 5 - std::sin(k * 0.1));
+    copies(2, 20, 20, 21, 20);
+    AddLine(drawing, 40, 40, 41, 41);
+    copies(2, 20, 20, 21, 20);
+    copies(1, 5, 5, 6, 5);
+    copies(50, 30, 30, 31, 30);
+    AddCircle(drawing, 30, 30, 0.5);
+    copies(2, 30, 30, 31, 30);
+    for (int k = 0; k < 4; ++k) AddCircle(drawing, 0, 0, 10);
+    AddArc(drawing, 50, 50, 2, 0, 90);
+    AddArc(drawing, 50, 50, 2, 0, 90);
+    AddArc(drawing, 52, 50, 2, 90, 180);
+    copies(3, 60, 60, 61, 60);  // touched by nothing but their copies
+    copies(2, 70, 60, 71, 60);
+    for (const auto& [ll1, ll2] : std::vector<std::pair<double, double>>{{1e-6, 1}, {0.5, 1}}) {
+        EXPECT_EQ(Difference(drawing, ll1, ll2), "") << "bounds " << ll1 << " .. " << ll2;
+    }
+}
+
 TEST(OpenEnds, IndexedFindingAgreesWithAllPairsWhereValuesAreUnusable) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
