@@ -236,12 +236,11 @@ class RecentEnds {
     size_t count_ = 0, next_ = 0;
 };
 
-// The elements that touched the last few ends a worker asked about. The ends come cell by cell,
-// and most of them are touched by an element that touched an end just before, or by the one
-// listed after it: a star's hub by any of its spokes, a polyline's corner by the next line, the
-// ends along a row by the new segments in the order of the ends they start from. Testing those
-// first spares most walks of the indexes; the rule decides each test, and an end they do not
-// touch is looked up whole.
+// The elements that touched the last few ends a worker asked about. Most ends, in the order of
+// their tables, are touched by an element that touched an end just before, or by the one listed
+// after it: a star's hub by any of its spokes, a polyline's corner by the next line, copies of
+// an element by each other. Testing those first spares the indexes for most ends; the rule
+// decides each test, and an end they do not touch is looked up whole.
 class RecentTouches {
   public:
     bool AnyTouches(const TouchRule& rule, const EndPoint& p) {
@@ -266,15 +265,10 @@ class RecentTouches {
     size_t count_ = 0;
 };
 
-// Whether an element of the grid or of the tree touches the end; the one that does goes to
-// `touches`.
+// Whether an element of the grid or of the tree touches the end.
 bool Touched(const TouchRule& rule, const BoxIndex& boxes, const RingBoxTree& rest,
-             const EndPoint& p, RecentTouches& touches) {
-    auto touching = [&](uint64_t key) {
-        if (!rule.Touches(key, p)) return false;
-        touches.Add(key);
-        return true;
-    };
+             const EndPoint& p) {
+    auto touching = [&](uint64_t key) { return rule.Touches(key, p); };
     const double x = p.where.x, y = p.where.y;
     return boxes.AnyHolding(x, y, touching) ||
            rest.AnyNear(x, y, [&](uint64_t key, uint64_t other) {
@@ -404,24 +398,22 @@ void AskIndexes(const TouchRule& rule, std::vector<uint8_t>& state, ProgressMete
     for (uint32_t& i : order) i = unknown[i];
     std::vector<uint32_t>().swap(unknown);
     const size_t n = order.size();
-    ParallelChunks(
-        WorkerCount(n, kEndsPerChunk), n, kEndsPerChunk, [&](int, size_t begin, size_t end) {
-            RecentEnds recent;
-            RecentTouches touches;
-            for (size_t i = begin; i < end; ++i) {
-                if (i + kEndsAhead < end) rule.Ends().Prefetch(order[i + kEndsAhead]);
-                const EndPoint p = rule.Ends().At(order[i]);
-                if (const std::optional<bool> known = recent.Find(rule, p)) {
-                    state[order[i]] = *known ? kOpen : kTouched;
-                    continue;
-                }
-                const bool open =
-                    !touches.AnyTouches(rule, p) && !Touched(rule, boxes, rest, p, touches);
-                state[order[i]] = open ? kOpen : kTouched;
-                recent.Add(p, open);
-            }
-            Advance(progress, end - begin);
-        });
+    ParallelChunks(WorkerCount(n, kEndsPerChunk), n, kEndsPerChunk,
+                   [&](int, size_t begin, size_t end) {
+                       RecentEnds recent;
+                       for (size_t i = begin; i < end; ++i) {
+                           if (i + kEndsAhead < end) rule.Ends().Prefetch(order[i + kEndsAhead]);
+                           const EndPoint p = rule.Ends().At(order[i]);
+                           if (const std::optional<bool> known = recent.Find(rule, p)) {
+                               state[order[i]] = *known ? kOpen : kTouched;
+                               continue;
+                           }
+                           const bool open = !Touched(rule, boxes, rest, p);
+                           state[order[i]] = open ? kOpen : kTouched;
+                           recent.Add(p, open);
+                       }
+                       Advance(progress, end - begin);
+                   });
 }
 
 // A flag for every end, set when it is open. The indexes are built only when the first pass
