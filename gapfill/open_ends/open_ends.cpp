@@ -27,6 +27,10 @@ namespace g513 {
 
 namespace {
 
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
 // The ends whose flag is set, with finite coordinates.
 std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& open) {
     std::vector<OpenEnd> result;
@@ -224,9 +228,6 @@ class RecentEnds {
 
   private:
     static constexpr size_t kKept = 4;
-    static bool SameBits(double a, double b) {
-        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-    }
     struct Answer {
         double x, y;
         uint64_t own;
@@ -282,51 +283,49 @@ bool Touched(const TouchRule& rule, const BoxIndex& boxes, const RingBoxTree& re
 // segment per place is kept; the rule still decides each test.
 class SegmentEnds {
   public:
-    explicit SegmentEnds(const CandidateList& segments) {
+    explicit SegmentEnds(const CandidateList& segments) : segments_(segments) {
         size_t slots = 16;
         while (slots < 4 * segments.size()) slots *= 2;
         slots_.assign(slots, kEmpty);
         for (size_t i = 0; i < segments.size(); ++i) {
             const T2pField& s = segments[i];
             if (!AllFinite({s.x1, s.y1, s.x2, s.y2})) continue;
-            Insert(s.x1, s.y1, i, segments);
-            Insert(s.x2, s.y2, i, segments);
+            Insert(s.x1, s.y1, i);
+            Insert(s.x2, s.y2, i);
         }
     }
 
     // The key of a segment with an end at (x, y), if there is one.
-    std::optional<uint64_t> At(double x, double y, const CandidateList& segments) const {
-        for (size_t k = SlotOf(x, y);; k = (k + 1) & (slots_.size() - 1)) {
-            if (slots_[k] == kEmpty) return std::nullopt;
-            if (HasEndAt(segments[slots_[k]], x, y)) {
-                return ElementKey(ElementKind::segment, slots_[k]);
-            }
+    std::optional<uint64_t> At(double x, double y) const {
+        for (size_t k = SlotOf(x, y); slots_[k] != kEmpty; k = Next(k)) {
+            if (HasEndAt(slots_[k], x, y)) return ElementKey(ElementKind::segment, slots_[k]);
         }
+        return std::nullopt;
     }
 
   private:
     static constexpr uint32_t kEmpty = ~uint32_t{0};
 
-    static bool HasEndAt(const T2pField& s, double x, double y) {
+    bool HasEndAt(uint32_t segment, double x, double y) const {
+        const T2pField& s = segments_[segment];
         return (SameBits(s.x1, x) && SameBits(s.y1, y)) || (SameBits(s.x2, x) && SameBits(s.y2, y));
-    }
-    static bool SameBits(double a, double b) {
-        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
     }
     size_t SlotOf(double x, double y) const {
         const uint64_t h =
             HashMix(HashMix(0, std::bit_cast<uint64_t>(x)), std::bit_cast<uint64_t>(y));
         return static_cast<size_t>(h) & (slots_.size() - 1);
     }
-    void Insert(double x, double y, size_t segment, const CandidateList& segments) {
+    size_t Next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+    void Insert(double x, double y, size_t segment) {
         size_t k = SlotOf(x, y);
-        for (; slots_[k] != kEmpty; k = (k + 1) & (slots_.size() - 1)) {
-            if (HasEndAt(segments[slots_[k]], x, y)) return;
+        for (; slots_[k] != kEmpty; k = Next(k)) {
+            if (HasEndAt(slots_[k], x, y)) return;
         }
         slots_[k] = static_cast<uint32_t>(segment);
     }
 
-    std::vector<uint32_t> slots_;  // segment indexes; kEmpty where none
+    const CandidateList& segments_;
+    std::vector<uint32_t> slots_;  // segment indexes, at most half of them taken; kEmpty where none
 };
 
 // Ends a worker takes at a time: enough to make the hand-out cost nothing.
@@ -338,45 +337,40 @@ constexpr size_t kEndsAhead = 16;
 // What the first pass knows of an end.
 enum EndState : uint8_t { kTouched = 0, kOpen = 1, kUnknown = 2 };
 
-// The first pass, in the ends' own order: the answers that need no index (an end at the place of
-// an end just answered, an element that touched an end just before, a new segment at the end's
-// place). The ends it cannot answer are left unknown for the indexes.
+// The first pass's answer for one end, in the ends' own order: an end at the place of an end
+// just answered has its answer; an element that touched an end just before, or a new segment at
+// the end's place, may touch it. Unknown when none of them does.
+EndState CheapAnswer(const TouchRule& rule, const SegmentEnds& at_segments, const EndPoint& p,
+                     RecentEnds& recent, RecentTouches& touches) {
+    if (!AllFinite({p.where.x, p.where.y})) return kTouched;  // not a point: never listed
+    if (const std::optional<bool> known = recent.Find(rule, p)) return *known ? kOpen : kTouched;
+    bool touched = touches.AnyTouches(rule, p);
+    if (!touched) {
+        const std::optional<uint64_t> segment = at_segments.At(p.where.x, p.where.y);
+        touched = segment && rule.Touches(*segment, p);
+        if (touched) touches.Add(*segment);
+    }
+    if (!touched) return kUnknown;
+    recent.Add(p, false);
+    return kTouched;
+}
+
+// The first pass over every end; the ends it cannot answer are left unknown for the indexes.
 std::vector<uint8_t> CheapStates(const TouchRule& rule, const SegmentEnds& at_segments,
-                                 const CandidateList& segments, ProgressMeter* progress) {
+                                 ProgressMeter* progress) {
     const size_t ends = rule.Ends().Count();
     std::vector<uint8_t> state(ends, kTouched);
-    ParallelChunks(WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk,
-                   [&](int, size_t begin, size_t end) {
-                       RecentEnds recent;
-                       RecentTouches touches;
-                       size_t answered = 0;
-                       for (size_t e = begin; e < end; ++e) {
-                           const EndPoint p = rule.Ends().At(e);
-                           if (!AllFinite({p.where.x, p.where.y})) {
-                               ++answered;
-                               continue;
-                           }
-                           if (const std::optional<bool> known = recent.Find(rule, p)) {
-                               state[e] = *known ? kOpen : kTouched;
-                               ++answered;
-                               continue;
-                           }
-                           bool touched = touches.AnyTouches(rule, p);
-                           if (!touched) {
-                               const std::optional<uint64_t> segment =
-                                   at_segments.At(p.where.x, p.where.y, segments);
-                               touched = segment && rule.Touches(*segment, p);
-                               if (touched) touches.Add(*segment);
-                           }
-                           if (!touched) {
-                               state[e] = kUnknown;
-                               continue;
-                           }
-                           recent.Add(p, false);
-                           ++answered;
-                       }
-                       Advance(progress, answered);
-                   });
+    ParallelChunks(
+        WorkerCount(ends, kEndsPerChunk), ends, kEndsPerChunk, [&](int, size_t begin, size_t end) {
+            RecentEnds recent;
+            RecentTouches touches;
+            size_t answered = 0;
+            for (size_t e = begin; e < end; ++e) {
+                state[e] = CheapAnswer(rule, at_segments, rule.Ends().At(e), recent, touches);
+                answered += state[e] != kUnknown;
+            }
+            Advance(progress, answered);
+        });
     return state;
 }
 
@@ -425,7 +419,7 @@ std::vector<uint8_t> OpenFlags(const TouchRule& rule, const CandidateList& segme
     std::vector<uint8_t> state;
     {
         const SegmentEnds at_segments(segments);
-        state = CheapStates(rule, at_segments, segments, progress);
+        state = CheapStates(rule, at_segments, progress);
     }
     AskIndexes(rule, state, progress);
     return state;
