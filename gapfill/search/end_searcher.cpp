@@ -65,7 +65,6 @@ size_t EndSearcher::CurveCount() const {
 void EndSearcher::CrossingCache::NewSource() {
     ++source_;
     points_.clear();
-    scan_.clear();
     if (source_ == 0) {  // the stamps wrapped around: forget them all
         std::fill(stamp_.begin(), stamp_.end(), 0);
         source_ = 1;
@@ -81,13 +80,13 @@ const Crossings& EndSearcher::CrossingCache::Add(size_t curve, const Crossings& 
     stamp_[curve] = source_;
     slot_[curve] = static_cast<int32_t>(points_.size());
     points_.push_back(points);
-    scan_.push_back(scanned ? Scan::run : Scan::none);
+    scan_[curve] = scanned ? Scan::run : Scan::none;
     if (scanned) ++counts_.scans;
     return points_.back();
 }
 
 void EndSearcher::CrossingCache::NoteOffered(size_t curve) {
-    Scan& scan = scan_[slot_[curve]];
+    Scan& scan = scan_[curve];
     if (scan != Scan::run) return;
     scan = Scan::offering;
     ++counts_.offering;

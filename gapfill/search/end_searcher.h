@@ -38,7 +38,8 @@ class EndSearcher {
     // also counts that thread's ellipse scans.
     class CrossingCache {
       public:
-        explicit CrossingCache(size_t curves) : stamp_(curves, 0), slot_(curves, 0) {}
+        explicit CrossingCache(size_t curves)
+            : stamp_(curves, 0), slot_(curves, 0), scan_(curves, Scan::none) {}
         void NewSource();
         const Crossings* Find(size_t curve) const;
         // `scanned`: the points come from an ellipse scan.
@@ -54,7 +55,7 @@ class EndSearcher {
         std::vector<uint32_t> stamp_;
         std::vector<int32_t> slot_;
         std::vector<Crossings> points_;
-        std::vector<Scan> scan_;  // per entry of points_
+        std::vector<Scan> scan_;  // per curve, valid where stamp_ is the source's
         uint32_t source_ = 0;
         ScanCounts counts_;
     };
