@@ -67,6 +67,17 @@ TEST(ScanCounts, CountEveryScanItsOffersAndTheEndsCrossingsWin) {
     }
 }
 
+// An arc too flat for the index (flatness 1e-40: the segment from (-1, 0) to (1, 0)) is searched
+// in the literal order, which counts alike: the circle crosses it at (0.4, 0), 0.6 from the
+// first end and 0.4 from the second, nearer than the line's end: one scan, offering, won by both.
+TEST(ScanCounts, TheLiteralOrderOfAnArcTheIndexCannotServeCountsAlike) {
+    TJGdata JG;
+    AddArc(JG, 0, 0, 1, 0, 90, 1e-40);
+    AddLine(JG, 0, 0.9, 0, 2);
+    AddCircle(JG, 1, 0, 0.6);
+    EXPECT_EQ(CountScans(JG, 0.3, 1), (ScanCounts{1, 1, 2}));
+}
+
 // Ends of lines cross curves without an ellipse scan, and an arc without curves scans nothing.
 TEST(ScanCounts, LinesAndArcsWithoutCurvesScanNothing) {
     TJGdata JG;
