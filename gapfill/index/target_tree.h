@@ -120,17 +120,23 @@ class TargetTree {
     // its own stack, so that searches from many threads can share the tree.
     class PendingNodes {
       public:
+        // Left unset until pushed: the stack is made for every query, and clearing it would
+        // cost a tenth of a tree walk.
+        struct Pending {
+            int32_t id;
+            double bound;
+        };
         bool empty() const { return size_ == 0; }
         void push(int32_t id, double bound) {
             assert(size_ < kCapacity);
             nodes_[size_++] = {id, bound};
         }
-        std::pair<int32_t, double> pop() { return nodes_[--size_]; }
+        Pending pop() { return nodes_[--size_]; }
 
       private:
         static constexpr int kCapacity = 128;
         static_assert(kCapacity >= Tree::kMostLevels + 1);
-        std::pair<int32_t, double> nodes_[kCapacity];
+        Pending nodes_[kCapacity];
         int size_ = 0;
     };
 
