@@ -184,6 +184,11 @@ void PrintStats(std::ostream& err, const PassReport& r, const RunTimes& t, int32
         << "picture_ms: " << RealToFixedText(3, t.picture) << "\n"
         << "write_ms: " << RealToFixedText(3, t.write) << "\n"
         << "open_ends: " << open_ends << "\n";
+    if (r.scans) {
+        err << "ellipse_scans: " << r.scans->scans << "\n"
+            << "scans_offering: " << r.scans->offering << "\n"
+            << "crossings_won: " << r.scans->won << "\n";
+    }
 }
 
 // The picture (when asked for) and the response, saved together: either both are written or

@@ -112,7 +112,10 @@ constexpr OptionSpec kOptions[] = {
          o.stats = true;
          return true;
      },
-     "print counts (open_ends: the ends still open) and the time of\n"
+     "print counts (open_ends: the ends still open; ellipse_scans,\n"
+     "scans_offering, crossings_won: the indexed search's scans of two\n"
+     "ellipses, those with a crossing offered within an arc end's\n"
+     "window, and the arc ends that took a crossing) and the time of\n"
      "each phase (in milliseconds) as 'name: value' lines on standard\n"
      "error"},
     {"--quiet", "", "", 3,

@@ -52,4 +52,22 @@ struct ElementTables {
 
 enum class SearchAlgorithm { reference, indexed };
 
+// Where the indexed search's time on two ellipses goes: the crossings of an arc with a circle
+// or a closed arc cost a scan of hundreds of samples, and most of them change nothing. Each
+// thread counts its own; the search sums them at the end.
+struct ScanCounts {
+    uint64_t scans = 0;     // ellipse scans run (pairs left after the quick rejections)
+    uint64_t offering = 0;  // of those, scans with a crossing within the window of an end it
+                            // was offered to
+    uint64_t won = 0;       // arc ends whose target is a crossing of an ellipse scan
+
+    ScanCounts& operator+=(const ScanCounts& more) {
+        scans += more.scans;
+        offering += more.offering;
+        won += more.won;
+        return *this;
+    }
+    bool operator==(const ScanCounts&) const = default;
+};
+
 }  // namespace g513

@@ -64,16 +64,21 @@ PassReport BuildGapFillResponse(TJGdata& JG, GapBounds bounds, CandidateList& ca
     const auto search_start = Clock::now();
     Candidates candidates(algorithm, candidate_list);
     int32_t line_hits = 0;
+    ScanCounts scans;
     const EndTargets targets =
         MakeGapSearch(algorithm, tables, bounds, progress)
-            ->SearchEveryEnd([&](const EndTargets& found) {
-                candidates.Reserve(candidate_list.size() + found.LineEndCount());
-                line_hits = HandOverLineEnds(found, tables.lines, candidates, [&](int32_t hits) {
-                    if (IsProgressHit(hits)) {
-                        Show(status, {HandOverStatus::Stage::lines, hits, line_count});
-                    }
-                });
-            });
+            ->SearchEveryEnd(
+                [&](const EndTargets& found) {
+                    candidates.Reserve(candidate_list.size() + found.LineEndCount());
+                    line_hits =
+                        HandOverLineEnds(found, tables.lines, candidates, [&](int32_t hits) {
+                            if (IsProgressHit(hits)) {
+                                Show(status, {HandOverStatus::Stage::lines, hits, line_count});
+                            }
+                        });
+                },
+                &scans);
+    if (algorithm == SearchAlgorithm::indexed) report.scans = scans;
     candidates.Reserve(candidate_list.size() + (targets.Count() - targets.LineEndCount()));
     const int32_t arc_hits = HandOverArcEnds(targets, tables.arcs, candidates, [&](int32_t hits) {
         if (IsProgressHit(hits)) Show(status, {HandOverStatus::Stage::arcs, hits, arc_count});

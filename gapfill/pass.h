@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ struct PassReport {
     int32_t candidates = 0;  // entries of the candidate list before the filter
     int32_t written = 0;     // line commands appended
     double search_ms = 0, filter_ms = 0, write_ms = 0;
+    std::optional<ScanCounts> scans;  // where the search counts its ellipse scans
     bool saved = false;
     std::string save_error;
 };

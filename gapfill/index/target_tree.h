@@ -17,7 +17,7 @@
 // inner <= |P - c| <= outer, so |X - P| >= max(|X - c| - outer, inner - |X - c|) - margin; the
 // margins (stated where the curves are added) cover the crossing routines' tolerances and
 // rounding many times over, since a larger margin only costs time. Of the points at one place,
-// which have one distance, only those with the smallest keys are visited (see SearchPoints).
+// which have one distance, only those with the smallest keys are visited (see VisitLeafPoints).
 #pragma once
 
 #include <algorithm>
@@ -120,19 +120,71 @@ class TargetTree {
     // its own stack, so that searches from many threads can share the tree.
     class PendingNodes {
       public:
+        // Left unset until pushed: the stack is made for every query, and clearing it would
+        // cost a tenth of a tree walk.
+        struct Pending {
+            int32_t id;
+            double bound;
+        };
         bool empty() const { return size_ == 0; }
         void push(int32_t id, double bound) {
             assert(size_ < kCapacity);
             nodes_[size_++] = {id, bound};
         }
-        std::pair<int32_t, double> pop() { return nodes_[--size_]; }
+        Pending pop() { return nodes_[--size_]; }
 
       private:
         static constexpr int kCapacity = 128;
         static_assert(kCapacity >= Tree::kMostLevels + 1);
-        std::pair<int32_t, double> nodes_[kCapacity];
+        Pending nodes_[kCapacity];
         int size_ = 0;
     };
+
+    // The steps of SearchPoints, which compares squared distances (see there).
+    using Node = typename Tree::Node;
+    struct PointQuery {
+        PointQuery(double x, double y, const DistanceWindow& w, const EndBest& b)
+            : qx(x),
+              qy(y),
+              lo(w.lo > 0 ? w.lo * (1 - kPruneSlack) : 0),
+              lo2(lo * lo),
+              window(w),
+              best(b) {}
+
+        // The square of the largest distance that can still change the best, widened.
+        double Limit2() const {
+            const double limit = best.Limit(window) * (1 + kPruneSlack);
+            return limit * limit;
+        }
+        // The squared distance to the box's nearest point.
+        double Near2(const Node& n) const {
+            const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
+            const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
+            return nx * nx + ny * ny;
+        }
+        // True when every point of the box is nearer than the shortest gap.
+        bool TooNear(const Node& n) const {
+            const double fx = std::max(std::fabs(n.lo[0] - qx), std::fabs(n.hi[0] - qx));
+            const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
+            return fx < lo && fy < lo && fx * fx + fy * fy < lo2;
+        }
+        // True when no point of the box, at squared distance near2 or more, can change the
+        // best: beyond the squared limit limit2, or nearer than the shortest gap.
+        bool Prunes(const Node& n, double near2, double limit2) const {
+            return near2 > limit2 || TooNear(n);
+        }
+        // Whether a point at the squared distance r2 may change the best.
+        bool Takes(double r2) const { return r2 <= Limit2() && r2 >= lo2; }
+
+        double qx, qy;
+        double lo, lo2;  // the shortest gap, narrowed, and its square
+        DistanceWindow window;
+        const EndBest& best;
+    };
+    template <class Visit>
+    void VisitLeafPoints(const Node& leaf, const PointQuery& q, Visit& visit) const;
+    void PushChildren(const Node& n, const PointQuery& q, double limit2,
+                      PendingNodes& pending) const;
 
     Tree tree_;
     std::vector<TargetRing> node_rings_;  // curves: outer max, inner min, margin max per node
@@ -280,62 +332,61 @@ template <class Visit>
 void TargetTree<kCurves>::SearchPoints(double qx, double qy, const DistanceWindow& window,
                                        const EndBest& best, Visit& visit) const {
     const auto& nodes = tree_.nodes();
-    const auto& items = tree_.items();
-    const double lo = window.lo > 0 ? window.lo * (1 - kPruneSlack) : 0;
-    const double lo2 = lo * lo;
-    auto limit2 = [&] {
-        const double limit = best.Limit(window) * (1 + kPruneSlack);
-        return limit * limit;
-    };
-    auto near2 = [&](const auto& n) {
-        const double nx = qx < n.lo[0] ? n.lo[0] - qx : (qx > n.hi[0] ? qx - n.hi[0] : 0);
-        const double ny = qy < n.lo[1] ? n.lo[1] - qy : (qy > n.hi[1] ? qy - n.hi[1] : 0);
-        return nx * nx + ny * ny;
-    };
-    // True when every point of the box is nearer than the shortest gap.
-    auto too_near = [&](const auto& n) {
-        const double fx = std::max(std::fabs(n.lo[0] - qx), std::fabs(n.hi[0] - qx));
-        const double fy = std::max(std::fabs(n.lo[1] - qy), std::fabs(n.hi[1] - qy));
-        return fx < lo && fy < lo && fx * fx + fy * fy < lo2;
-    };
+    const PointQuery q(qx, qy, window, best);
+    // Only a visit changes the best, and with it the limit.
+    double limit2 = q.Limit2();
     PendingNodes pending;
-    if (near2(nodes[0]) > limit2() || too_near(nodes[0])) return;
+    if (q.Prunes(nodes[0], q.Near2(nodes[0]), limit2)) return;
     pending.push(0, 0.0);
     while (!pending.empty()) {
-        const auto [id, d2] = pending.pop();
-        const auto& n = nodes[id];
-        const double l2 = limit2();
-        if (d2 > l2) continue;
+        const auto [id, near2] = pending.pop();
+        if (near2 > limit2) continue;
+        const Node& n = nodes[id];
         if (n.IsLeaf()) {
-            // A leaf of one place holds more points than a leaf's size, its smallest keys first
-            // (KdTree's places together). They all have one distance, the first of equally near
-            // offers wins, and the keys a search may not take are its own element's (at most
-            // two ends) and, for a line, those of lines beyond the count of target lines, the
-            // largest; a search shared by ends of several elements needs the smallest keys of
-            // two elements. So the first kLeafSize (three would do) hold every point of the
-            // place that can win.
-            const int32_t last = std::min(n.end, n.begin + kLeafSize);
-            for (int32_t i = n.begin; i < last; ++i) {
-                const Item& item = items[i];
-                const double dx = item.p[0] - qx, dy = item.p[1] - qy;
-                const double r2 = dx * dx + dy * dy;
-                if (r2 <= limit2() && r2 >= lo2) visit(item);
-            }
+            VisitLeafPoints(n, q, visit);
+            limit2 = q.Limit2();
             continue;
         }
-        const auto& a = nodes[n.left];
-        const auto& b = nodes[n.right];
-        const double da = near2(a), db = near2(b);
-        const bool skip_a = da > l2 || too_near(a);
-        const bool skip_b = db > l2 || too_near(b);
-        // The nearer child goes on top of the stack, so it is walked first.
-        if (da <= db) {
-            if (!skip_b) pending.push(n.right, db);
-            if (!skip_a) pending.push(n.left, da);
-        } else {
-            if (!skip_a) pending.push(n.left, da);
-            if (!skip_b) pending.push(n.right, db);
-        }
+        PushChildren(n, q, limit2, pending);
+    }
+}
+
+// A leaf of one place holds more points than a leaf's size, its smallest keys first (KdTree's
+// places together). They all have one distance, the first of equally near offers wins, and the
+// keys a search may not take are its own element's (at most two ends) and, for a line, those of
+// lines beyond the count of target lines, the largest; a search shared by ends of several
+// elements needs the smallest keys of two elements. So the first kLeafSize (three would do)
+// hold every point of the place that can win.
+template <bool kCurves>
+template <class Visit>
+void TargetTree<kCurves>::VisitLeafPoints(const Node& leaf, const PointQuery& q,
+                                          Visit& visit) const {
+    const auto& items = tree_.items();
+    const int32_t last = std::min(leaf.end, leaf.begin + kLeafSize);
+    for (int32_t i = leaf.begin; i < last; ++i) {
+        const Item& item = items[i];
+        const double dx = item.p[0] - q.qx, dy = item.p[1] - q.qy;
+        if (q.Takes(dx * dx + dy * dy)) visit(item);
+    }
+}
+
+// The children that could still change the best, the nearer on top of the stack, so that it is
+// walked first.
+template <bool kCurves>
+void TargetTree<kCurves>::PushChildren(const Node& n, const PointQuery& q, double limit2,
+                                       PendingNodes& pending) const {
+    const auto& nodes = tree_.nodes();
+    const Node& a = nodes[n.left];
+    const Node& b = nodes[n.right];
+    const double da = q.Near2(a), db = q.Near2(b);
+    const bool skip_a = q.Prunes(a, da, limit2);
+    const bool skip_b = q.Prunes(b, db, limit2);
+    if (da <= db) {
+        if (!skip_b) pending.push(n.right, db);
+        if (!skip_a) pending.push(n.left, da);
+    } else {
+        if (!skip_a) pending.push(n.left, da);
+        if (!skip_b) pending.push(n.right, db);
     }
 }
 

@@ -33,7 +33,8 @@ bool EndSearcher::Accepts(const Source& src, uint64_t key) const {
     }
 }
 
-Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) const {
+Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key,
+                                        bool& scanned) const {
     const int32_t i = KeyIndex(curve_key);
     const bool circle = KeyKind(curve_key) == ElementKind::circle;
     if (src.is_arc) {
@@ -43,6 +44,7 @@ Crossings EndSearcher::ComputeCrossings(const Source& src, uint64_t curve_key) c
         // The scan's own quick rejections first: they cost a few operations, where showing
         // that two nearly concentric ellipses stay apart can take thousands of samples.
         if (EllipsesRejectedBeforeScan(own, other) || EllipsesApart(own, other)) return {};
+        scanned = true;
         // The crossings are offered to the source's two ends alone.
         return EllipseIntersectionsInWindow(
             own, other, {src.x1, src.y1, src.x2, src.y2, window_.lo, window_.hi});
@@ -73,18 +75,51 @@ const Crossings* EndSearcher::CrossingCache::Find(size_t curve) const {
     return stamp_[curve] == source_ ? &points_[slot_[curve]] : nullptr;
 }
 
-const Crossings& EndSearcher::CrossingCache::Add(size_t curve, const Crossings& points) {
+const Crossings& EndSearcher::CrossingCache::Add(size_t curve, const Crossings& points,
+                                                 bool scanned) {
     stamp_[curve] = source_;
     slot_[curve] = static_cast<int32_t>(points_.size());
     points_.push_back(points);
+    scan_[curve] = scanned ? Scan::run : Scan::none;
+    if (scanned) ++counts_.scans;
     return points_.back();
+}
+
+void EndSearcher::CrossingCache::NoteOffered(size_t curve) {
+    Scan& scan = scan_[curve];
+    if (scan != Scan::run) return;
+    scan = Scan::offering;
+    ++counts_.offering;
 }
 
 const Crossings& EndSearcher::CrossingsOf(const Source& src, uint64_t curve_key,
                                           CrossingCache& cache) const {
     const size_t id = CurveId(curve_key);
     if (const Crossings* known = cache.Find(id)) return *known;
-    return cache.Add(id, ComputeCrossings(src, curve_key));
+    bool scanned = false;
+    const Crossings points = ComputeCrossings(src, curve_key, scanned);
+    return cache.Add(id, points, scanned);
+}
+
+void EndSearcher::NoteOffered(double qx, double qy, uint64_t curve_key, const Crossings& p,
+                              CrossingCache& cache) const {
+    for (int k = 0; k < p.n; ++k) {
+        if (window_.Holds(Distance(qx, qy, p.x[k], p.y[k]))) {
+            cache.NoteOffered(CurveId(curve_key));
+            return;
+        }
+    }
+}
+
+bool EndSearcher::IsCrossingKey(uint64_t key) const {
+    switch (KeyKind(key)) {
+        case ElementKind::circle:
+            return true;
+        case ElementKind::arc:
+            return IsClosed(GeometryOf(tables_.arcs[KeyIndex(key)]));
+        default:
+            return false;
+    }
 }
 
 EndBest EndSearcher::SearchEnd(const Source& src, double qx, double qy,
@@ -177,6 +212,7 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
     auto offer_curve = [&](uint64_t key) {
         if (!Accepts(src, key)) return;
         const Crossings& p = CrossingsOf(src, key, cache);
+        if (src.is_arc) NoteOffered(qx, qy, key, p, cache);
         for (int k = 0; k < p.n; ++k) OfferKeyed(best, qx, qy, p.x[k], p.y[k], key | k, window_);
     };
     for (const uint64_t key : index_.curve_rest().curves) offer_curve(key);
@@ -192,12 +228,21 @@ void EndSearcher::OfferCrossings(const Source& src, double qx, double qy, Crossi
 EndTarget EndSearcher::ScanEnd(const Source& src, double qx, double qy,
                                CrossingCache& cache) const {
     EndTarget end;
-    auto offer = [&](const Crossings& p) {
-        for (int k = 0; k < p.n; ++k) OfferTarget(end, qx, qy, p.x[k], p.y[k], window_);
+    bool won_by_crossing = false;
+    // Only a strictly nearer offer replaces the target, so a change of distance tells what won.
+    auto offer_point = [&](double px, double py, bool crossing) {
+        const EndTarget before = end;
+        OfferTarget(end, qx, qy, px, py, window_);
+        if (end.found != before.found || end.dist != before.dist) won_by_crossing = crossing;
+    };
+    auto offer = [&](uint64_t curve_key) {
+        const Crossings& p = CrossingsOf(src, curve_key, cache);
+        if (src.is_arc) NoteOffered(qx, qy, curve_key, p, cache);
+        for (int k = 0; k < p.n; ++k) offer_point(p.x[k], p.y[k], true);
     };
     auto offer_ends = [&](const EndPoints& p) {
-        OfferTarget(end, qx, qy, p.x1, p.y1, window_);
-        OfferTarget(end, qx, qy, p.x2, p.y2, window_);
+        offer_point(p.x1, p.y1, false);
+        offer_point(p.x2, p.y2, false);
     };
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TEntLine& l = tables_.lines[i];
@@ -206,19 +251,19 @@ EndTarget EndSearcher::ScanEnd(const Source& src, double qx, double qy,
         }
     }
     for (int32_t i = 0; i < CircleCount(); ++i) {
-        if (IsGapTarget(tables_.circles[i].att))
-            offer(CrossingsOf(src, OfferKey(ElementKind::circle, i, 0), cache));
+        if (IsGapTarget(tables_.circles[i].att)) offer(OfferKey(ElementKind::circle, i, 0));
     }
     for (int32_t i = 0; i < ArcCount(); ++i) {
         const TEntArc& a = tables_.arcs[i];
         const uint64_t key = OfferKey(ElementKind::arc, i, 0);
         if (!IsGapTarget(a.att) || !Accepts(src, key)) continue;
         if (IsClosed(GeometryOf(a))) {
-            offer(CrossingsOf(src, key, cache));
+            offer(key);
         } else {
             offer_ends(ArcEnds(a, !src.is_arc));
         }
     }
+    if (src.is_arc && won_by_crossing) ++cache.counts().won;
     return end;
 }
 
@@ -226,7 +271,10 @@ EndTarget EndSearcher::FindEndTarget(const Source& src, bool indexable, bool sec
                                      CrossingCache& cache) const {
     const double qx = second_end ? src.x2 : src.x1;
     const double qy = second_end ? src.y2 : src.y1;
-    return indexable ? SearchEnd(src, qx, qy, cache).Target() : ScanEnd(src, qx, qy, cache);
+    if (!indexable) return ScanEnd(src, qx, qy, cache);
+    const EndBest best = SearchEnd(src, qx, qy, cache);
+    if (src.is_arc && best.found && IsCrossingKey(best.key)) ++cache.counts().won;
+    return best.Target();
 }
 
 EndSearcher::Source EndSearcher::LineSource(int32_t index) const {

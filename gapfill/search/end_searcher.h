@@ -34,19 +34,30 @@ class EndSearcher {
     };
 
     // Crossings of the current source with each curve, computed once per source: for both ends
-    // of an arc; for the one end of a line searched ahead. One per thread of searches.
+    // of an arc; for the one end of a line searched ahead. One per thread of searches, which
+    // also counts that thread's ellipse scans.
     class CrossingCache {
       public:
-        explicit CrossingCache(size_t curves) : stamp_(curves, 0), slot_(curves, 0) {}
+        explicit CrossingCache(size_t curves)
+            : stamp_(curves, 0), slot_(curves, 0), scan_(curves, Scan::none) {}
         void NewSource();
         const Crossings* Find(size_t curve) const;
-        const Crossings& Add(size_t curve, const Crossings& points);
+        // `scanned`: the points come from an ellipse scan.
+        const Crossings& Add(size_t curve, const Crossings& points, bool scanned);
+        // One of the curve's points, already added, lay within the window of an end it was
+        // offered to: its scan counts as offering, once.
+        void NoteOffered(size_t curve);
+        ScanCounts& counts() { return counts_; }
+        const ScanCounts& counts() const { return counts_; }
 
       private:
+        enum class Scan : uint8_t { none, run, offering };
         std::vector<uint32_t> stamp_;
         std::vector<int32_t> slot_;
         std::vector<Crossings> points_;
+        std::vector<Scan> scan_;  // per curve, valid where stamp_ is the source's
         uint32_t source_ = 0;
+        ScanCounts counts_;
     };
 
     // The tables and the index must outlive it.
@@ -107,7 +118,13 @@ class EndSearcher {
     bool Accepts(const Source& src, uint64_t key) const;
     size_t CurveId(uint64_t curve_key) const;
     const Crossings& CrossingsOf(const Source& src, uint64_t curve_key, CrossingCache& cache) const;
-    Crossings ComputeCrossings(const Source& src, uint64_t curve_key) const;
+    // `scanned` is set when the crossings took an ellipse scan.
+    Crossings ComputeCrossings(const Source& src, uint64_t curve_key, bool& scanned) const;
+    // The counts of an arc's search: the curve's scan offers when one of its crossings `p` lies
+    // within the window of the end (qx, qy); a target won by a crossing is one of a curve's.
+    void NoteOffered(double qx, double qy, uint64_t curve_key, const Crossings& p,
+                     CrossingCache& cache) const;
+    bool IsCrossingKey(uint64_t key) const;
     // The literal order of offers, for the few sources the index cannot serve.
     EndTarget ScanEnd(const Source& src, double qx, double qy, CrossingCache& cache) const;
     int32_t LineCount() const { return static_cast<int32_t>(tables_.lines.size()); }

@@ -26,8 +26,10 @@ class GapSearch {
 
     // Searches from both ends of every line and every open arc (a closed arc has no ends) and
     // gives the target of each end that gets a segment; reports the ends searched to the meter.
-    // Calls `lines_found`, when given, between the lines' ends and the end of the search.
-    virtual EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {}) const = 0;
+    // Calls `lines_found`, when given, between the lines' ends and the end of the search. A
+    // search that counts its ellipse scans adds them to `scans` (when given).
+    virtual EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {},
+                                      ScanCounts* scans = nullptr) const = 0;
 };
 
 // The search of the given kind over the tables with the bounds; it reports its phases to

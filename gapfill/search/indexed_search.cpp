@@ -72,8 +72,8 @@ void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
     });
 }
 
-void IndexedSearch::SearchAllArcEnds(EndTargets& targets,
-                                     const std::function<void()>& first) const {
+ScanCounts IndexedSearch::SearchAllArcEnds(EndTargets& targets,
+                                           const std::function<void()>& first) const {
     const size_t arcs = tables_.arcs.size();
     const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
     std::vector<EndSearcher::CrossingCache> caches(
@@ -94,16 +94,21 @@ void IndexedSearch::SearchAllArcEnds(EndTargets& targets,
     });
     if (first) first();
     search.Finish();
+    ScanCounts sum;
+    for (const EndSearcher::CrossingCache& cache : caches) sum += cache.counts();
+    return sum;
 }
 
-EndTargets IndexedSearch::SearchEveryEnd(const LineEndsFound& lines_found) const {
+EndTargets IndexedSearch::SearchEveryEnd(const LineEndsFound& lines_found,
+                                         ScanCounts* scans) const {
     EndTargets targets(tables_.lines.size(), tables_.arcs.size());
     BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
     SearchAllLineEnds(targets);
     // The arcs' ends record into lists of their own, so the lines' targets can be read meanwhile.
-    SearchAllArcEnds(targets, [&] {
+    const ScanCounts arcs = SearchAllArcEnds(targets, [&] {
         if (lines_found) lines_found(targets);
     });
+    if (scans) *scans += arcs;
     return targets;
 }
 

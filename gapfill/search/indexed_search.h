@@ -24,13 +24,16 @@ class IndexedSearch final : public GapSearch {
           searcher_(tables, window_, index_) {}
 
     // Searches the ends of the lines, then those of the arcs, each on every hardware thread;
-    // `lines_found` runs on this thread while the other threads start on the arcs' ends.
-    EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {}) const override;
+    // `lines_found` runs on this thread while the other threads start on the arcs' ends. Adds
+    // the arcs' ellipse scans to `scans`.
+    EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {},
+                              ScanCounts* scans = nullptr) const override;
 
   private:
     void SearchAllLineEnds(EndTargets& targets) const;
-    // Searches the ends of the arcs on every hardware thread, this one after `first` is done.
-    void SearchAllArcEnds(EndTargets& targets, const std::function<void()>& first) const;
+    // Searches the ends of the arcs on every hardware thread, this one after `first` is done;
+    // gives the threads' scan counts, summed.
+    ScanCounts SearchAllArcEnds(EndTargets& targets, const std::function<void()>& first) const;
 
     ElementTables tables_;
     DistanceWindow window_;

@@ -10,7 +10,7 @@
 
 namespace g513 {
 
-EndTargets ReferenceSearch::SearchEveryEnd(const LineEndsFound& lines_found) const {
+EndTargets ReferenceSearch::SearchEveryEnd(const LineEndsFound& lines_found, ScanCounts*) const {
     EndTargets targets(tables_.lines.size(), tables_.arcs.size());
     BeginPhase(progress_, WorkPhase::searching, 2 * (targets.lines() + targets.arcs()));
     auto record = [&targets](size_t first_end, const EndPair& ends) {

@@ -14,7 +14,9 @@ class ReferenceSearch final : public GapSearch {
     ReferenceSearch(ElementTables tables, GapBounds bounds, ProgressMeter* progress = nullptr)
         : tables_(tables), window_(bounds), progress_(progress) {}
 
-    EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {}) const override;
+    // Counts no scans.
+    EndTargets SearchEveryEnd(const LineEndsFound& lines_found = {},
+                              ScanCounts* scans = nullptr) const override;
 
   private:
     // The targets of both ends of one line, and of one open arc.

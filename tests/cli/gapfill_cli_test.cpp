@@ -88,10 +88,10 @@ TEST_F(GapfillCommand, QuietPrintsOnlyTheStatsAndStatsNameEveryFigure) {
     for (std::string line; std::getline(lines, line);) {
         names.push_back(line.substr(0, line.find(": ")));
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"lines", "circles", "arcs", "hits", "candidates", "written",
-                                        "read_ms", "search_ms", "filter_ms", "open_ends_ms",
-                                        "picture_ms", "write_ms", "open_ends"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "lines", "circles", "arcs", "hits", "candidates", "written", "read_ms",
+                         "search_ms", "filter_ms", "open_ends_ms", "picture_ms", "write_ms",
+                         "open_ends", "ellipse_scans", "scans_offering", "crossings_won"}));
     for (const char* line : {"lines: 2\n", "circles: 0\n", "arcs: 0\n", "hits: 2\n",
                              "candidates: 1\n", "written: 1\n", "open_ends: 2\n"}) {
         EXPECT_NE(err.str().find(line), std::string::npos) << line;
