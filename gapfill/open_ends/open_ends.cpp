@@ -74,7 +74,9 @@ void SortInParallel(std::vector<T>& v) {
 // first standing for them all and the second, where there is one, for the first itself. They are
 // sorted by a hash of their shape, and where hashes agree, by the shape itself.
 RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
-    std::vector<std::pair<uint64_t, uint64_t>> hashed(keys.size());  // hash, key
+    std::vector<std::pair<uint64_t, uint64_t>> hashed;  // hash, key
+    platform::ReserveWholeHugePages(hashed, keys.size());
+    hashed.resize(keys.size());
     ForEachInParallel(keys.size(), [&](size_t i) {
         uint64_t h = 0;
         for (const uint64_t v : rule.Identity(keys[i])) h = HashMix(h, v);
@@ -117,7 +119,9 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
         }
         i = end;
     }
-    std::vector<RingBoxTree::Item> items(chosen);
+    std::vector<RingBoxTree::Item> items;
+    platform::ReserveWholeHugePages(items, chosen);
+    items.resize(chosen);
     ForEachInParallel(chosen, [&](size_t i) {
         const auto [key, other] = hashed[i];
         std::array<double, 4> box{};
@@ -163,7 +167,7 @@ GridAndRest IndexBoxes(const TouchRule& rule) {
     const std::vector<uint8_t> same = SameAsPrevious(rule);
     const size_t n = same.size();
     std::vector<BoxIndex::Item> items;
-    platform::ReserveInHugePages(items, n);
+    platform::ReserveWholeHugePages(items, n);
     items.resize(n);
     ForEachInParallel(n, [&](size_t i) {
         const bool after_copy = same[i] && i > 0 && same[i - 1];
