@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
         const g513::PassReport report = g513::BuildGapFillResponse(
             JG, {kLl1, kLl2}, sl, nullptr, g513::SearchAlgorithm::indexed, &written);
 
+        const g513::ElementTables tables{JG.EntLine, JG.EntCirc, JG.EntArc};
         std::vector<double> times;
         std::vector<g513::OpenEnd> open;
         for (int run = 0; run < (size <= 100000 ? 5 : 3); ++run) {
             const auto start = Clock::now();
-            open = g513::FindOpenEnds(JG, written, {kLl1, kLl2});
+            open = g513::FindOpenEnds(tables, written, {kLl1, kLl2});
             times.push_back(MsSince(start));
         }
         long ends = 2 * static_cast<long>(JG.EntLine.size());
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         if (projected < kReferenceBudgetMs) {
             const auto start = Clock::now();
             const std::vector<g513::OpenEnd> slow =
-                g513::ReferenceOpenEnds(JG, written, {kLl1, kLl2});
+                g513::ReferenceOpenEnds(tables, written, {kLl1, kLl2});
             reference_ms = MsSince(start);
             reference_size = size;
             all_pairs = std::to_string(static_cast<long>(reference_ms));

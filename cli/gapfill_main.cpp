@@ -338,12 +338,13 @@ int SearchStep(const RunSetting& run, RunState& state) {
         // The response holds the segments now; the candidates are not needed any more.
         CandidateList().swap(sl);
         const auto check_start = Clock::now();
+        const ElementTables tables{state.JG.EntLine, state.JG.EntCirc, state.JG.EntArc};
         if (draw) {
-            state.open_ends = FindOpenEnds(state.JG, state.written, run.bounds, run.progress);
+            state.open_ends = FindOpenEnds(tables, state.written, run.bounds, run.progress);
             state.open_count = static_cast<int32_t>(state.open_ends.size());
         } else if (state.check_ends) {
             state.open_count = static_cast<int32_t>(
-                CountOpenEnds(state.JG, state.written, run.bounds, run.progress));
+                CountOpenEnds(tables, state.written, run.bounds, run.progress));
         }
         if (state.check_ends) state.times.open_ends = MillisecondsSince(check_start);
     });

@@ -129,7 +129,7 @@ void BoxIndex::Place(std::vector<Item> items) {
 
     // How many boxes each cell gets; the boxes of the crowded cells handed back.
     const size_t cells = static_cast<size_t>(columns_ * rows_);
-    platform::ReserveInHugePages(cell_start_, cells + 1);
+    platform::ReserveWholeHugePages(cell_start_, cells + 1);
     auto count_boxes = [&] {
         cell_start_.assign(cells + 1, 0);
         for (const Item& it : items) {
@@ -152,8 +152,10 @@ void BoxIndex::Place(std::vector<Item> items) {
     // The boxes in the order of their first cells, so that the boxes of a cell lie close
     // together in memory.
     {
-        std::vector<uint32_t> first(cells + 1, 0), cell_of;
-        platform::ReserveInHugePages(cell_of, items.size());
+        std::vector<uint32_t> first, cell_of;
+        platform::ReserveWholeHugePages(first, cells + 1);
+        first.resize(cells + 1, 0);
+        platform::ReserveWholeHugePages(cell_of, items.size());
         for (const Item& it : items) {
             cell_of.push_back(static_cast<uint32_t>(CellOf(it.box[0], it.box[1])));
             ++first[cell_of.back() + 1];
@@ -165,7 +167,7 @@ void BoxIndex::Place(std::vector<Item> items) {
 
     // The boxes into their cells: starts from the counts, then the entries.
     for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
-    platform::ReserveInHugePages(cell_items_, cell_start_.back());
+    platform::ReserveWholeHugePages(cell_items_, cell_start_.back());
     cell_items_.resize(cell_start_.back());
     std::vector<uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
     for (size_t i = 0; i < items_.size(); ++i) {

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "exchange/jgdata.h"
 #include "gapfill/gap_types.h"
 #include "gapfill/progress.h"
 
@@ -36,15 +35,15 @@ struct OpenEnd {
 // in its order and the start before the end. Each end is tested only against the elements whose
 // box, widened by the shortest gap, holds it, found through an index of the boxes. The ends tested
 // go to `progress` (when given) as the phase of checking.
-std::vector<OpenEnd> FindOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+std::vector<OpenEnd> FindOpenEnds(ElementTables tables, const CandidateList& segments,
                                   GapBounds bounds, ProgressMeter* progress = nullptr);
 
 // How many ends FindOpenEnds lists, without listing them: a large drawing has millions.
-size_t CountOpenEnds(const TJGdata& drawing, const CandidateList& segments, GapBounds bounds,
+size_t CountOpenEnds(ElementTables tables, const CandidateList& segments, GapBounds bounds,
                      ProgressMeter* progress = nullptr);
 
 // The same by testing every end against every element: the yardstick for FindOpenEnds.
-std::vector<OpenEnd> ReferenceOpenEnds(const TJGdata& drawing, const CandidateList& segments,
+std::vector<OpenEnd> ReferenceOpenEnds(ElementTables tables, const CandidateList& segments,
                                        GapBounds bounds);
 
 }  // namespace g513

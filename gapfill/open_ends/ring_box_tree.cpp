@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gapfill/parallel_chunks.h"
+#include "platform/platform.h"
 
 namespace g513 {
 
@@ -70,11 +71,14 @@ RingBoxTree::RingBoxTree(std::vector<Item> items) {
     while (((n - 1) >> depth) + 1 > kLeafSize) ++depth;  // ceil(n / 2^depth) items a leaf
     assert(depth <= kMostLevels);
     leaves_ = uint32_t{1} << depth;
+    platform::ReserveWholeHugePages(nodes_, 2 * size_t{leaves_});
     nodes_.resize(2 * size_t{leaves_});
     leaf_start_.resize(size_t{leaves_} + 1);
     leaf_start_[leaves_] = static_cast<uint32_t>(n);
 
     Splits splits;
+    platform::ReserveWholeHugePages(splits.corners, n);
+    platform::ReserveWholeHugePages(splits.order, n);
     splits.corners.resize(n);
     splits.order.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -99,6 +103,7 @@ RingBoxTree::RingBoxTree(std::vector<Item> items) {
     }
 
     // Below them, each subtree whole; then the first levels' bounds from their children's.
+    platform::ReserveWholeHugePages(items_, n);
     items_.resize(n);
     const size_t subtrees = start.size() - 1;
     const uint32_t first = uint32_t{1} << shared;

@@ -43,6 +43,10 @@ std::vector<std::string> Names(const std::vector<OpenEnd>& ends) {
     return names;
 }
 
+ElementTables TablesOf(const TJGdata& JG) {
+    return {JG.EntLine, JG.EntCirc, JG.EntArc};
+}
+
 struct Drawing {
     TJGdata JG;
     CandidateList segments;
@@ -131,9 +135,9 @@ TEST(OpenEnds, WhatTouchesAnEndAndWhatDoesNot) {
     }
     for (const Case& c : cases) {
         const Drawing& d = c.drawing;
-        EXPECT_EQ(Names(FindOpenEnds(d.JG, d.segments, {0.5, 1})), c.open) << c.what;
-        EXPECT_EQ(Names(ReferenceOpenEnds(d.JG, d.segments, {0.5, 1})), c.open) << c.what;
-        EXPECT_EQ(CountOpenEnds(d.JG, d.segments, {0.5, 1}), c.open.size()) << c.what;
+        EXPECT_EQ(Names(FindOpenEnds(TablesOf(d.JG), d.segments, {0.5, 1})), c.open) << c.what;
+        EXPECT_EQ(Names(ReferenceOpenEnds(TablesOf(d.JG), d.segments, {0.5, 1})), c.open) << c.what;
+        EXPECT_EQ(CountOpenEnds(TablesOf(d.JG), d.segments, {0.5, 1}), c.open.size()) << c.what;
     }
 }
 
@@ -141,7 +145,7 @@ TEST(OpenEnds, EachEndComesWithItsPoint) {
     TJGdata JG;
     AddLine(JG, 1, 2, 3, 4);
     AddArc(JG, 0, 0, 10, 0, 90);
-    const std::vector<OpenEnd> ends = FindOpenEnds(JG, {}, {1e-6, 1});
+    const std::vector<OpenEnd> ends = FindOpenEnds(TablesOf(JG), {}, {1e-6, 1});
     ASSERT_EQ(ends.size(), 4u);
     EXPECT_EQ(ends[1].x, 3);
     EXPECT_EQ(ends[1].y, 4);
@@ -171,7 +175,7 @@ TEST(OpenEnds, AnEndNearAnArcIsOpenExactlyWhenItsDistanceSaysSo) {
         const double sweep = ArcSweep(sa, ea);
         const bool near = PointArcDistance({x, y}, {cx, cy}, r, he, ka, NormalizeDeg(sa),
                                            sweep == 0 ? 360 : sweep) <= kLl1 + 1e-12;
-        const std::vector<std::string> open = Names(FindOpenEnds(JG, {}, {kLl1, 1}));
+        const std::vector<std::string> open = Names(FindOpenEnds(TablesOf(JG), {}, {kLl1, 1}));
         const bool listed = !open.empty() && open.front() == "L0.0";
         EXPECT_EQ(listed, !near) << "arc " << i;
         (near ? touching : apart) += 1;
@@ -190,11 +194,12 @@ std::string Difference(const TJGdata& drawing, double ll1, double ll2) {
     JG.S_Init();
     CandidateList sl, written;
     BuildGapFillResponse(JG, {ll1, ll2}, sl, nullptr, SearchAlgorithm::indexed, &written);
-    const std::vector<OpenEnd> fast = FindOpenEnds(JG, written, {ll1, ll2});
-    const std::vector<OpenEnd> slow = ReferenceOpenEnds(JG, written, {ll1, ll2});
+    const std::vector<OpenEnd> fast = FindOpenEnds(TablesOf(JG), written, {ll1, ll2});
+    const std::vector<OpenEnd> slow = ReferenceOpenEnds(TablesOf(JG), written, {ll1, ll2});
     std::ostringstream why;
     why.precision(17);
-    if (const size_t counted = CountOpenEnds(JG, written, {ll1, ll2}); counted != fast.size()) {
+    if (const size_t counted = CountOpenEnds(TablesOf(JG), written, {ll1, ll2});
+        counted != fast.size()) {
         why << counted << " open ends counted vs " << fast.size() << " listed";
         return why.str();
     }
@@ -242,6 +247,42 @@ TEST(OpenEnds, IndexedFindingAgreesWithAllPairsOnTheWorstShapes) {
                     << c.name << ", variant " << variant << ", bounds " << ll1 << " .. " << ll2;
             }
         }
+    }
+}
+
+// Copies drawn one after the other stand in the index by their first two; here they share
+// crowded cells with other elements, a copy of the same shape stands apart from its run, runs
+// of two and of many are broken by a different element, and the only thing that touches some
+// ends is a copy of their own element.
+TEST(OpenEnds, IndexedFindingAgreesWithAllPairsWhereCopiesRunTogether) {
+    TJGdata drawing;
+    auto copies = [&](int n, double x1, double y1, double x2, double y2) {
+        for (int k = 0; k < n; ++k) AddLine(drawing, x1, y1, x2, y2);
+    };
+    for (int k = 0; k < 80; ++k) AddCircle(drawing, 0, 0, 10);
+    for (int k = 0; k < 120; ++k) {
+        const double a = k * 0.05, inner = k % 2 ? 10 : 10.3;
+        AddLine(drawing, inner * std::cos(a), inner * std::sin(a), 11 * std::cos(a),
+                11 * std::sin(a));
+    }
+    copies(3, 5, 5, 6, 5);
+    for (int k = 0; k < 60; ++k)
+        AddLine(drawing, 5, 5, 5 + std::cos(k * 0.1), 5 - std::sin(k * 0.1));
+    copies(2, 20, 20, 21, 20);
+    AddLine(drawing, 40, 40, 41, 41);
+    copies(2, 20, 20, 21, 20);
+    copies(1, 5, 5, 6, 5);
+    copies(50, 30, 30, 31, 30);
+    AddCircle(drawing, 30, 30, 0.5);
+    copies(2, 30, 30, 31, 30);
+    for (int k = 0; k < 4; ++k) AddCircle(drawing, 0, 0, 10);
+    AddArc(drawing, 50, 50, 2, 0, 90);
+    AddArc(drawing, 50, 50, 2, 0, 90);
+    AddArc(drawing, 52, 50, 2, 90, 180);
+    copies(3, 60, 60, 61, 60);  // touched by nothing but their copies
+    copies(2, 70, 60, 71, 60);
+    for (const auto& [ll1, ll2] : std::vector<std::pair<double, double>>{{1e-6, 1}, {0.5, 1}}) {
+        EXPECT_EQ(Difference(drawing, ll1, ll2), "") << "bounds " << ll1 << " .. " << ll2;
     }
 }
 
