@@ -6,12 +6,21 @@
 // every system gets the same bits.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace g513 {
 
 // A point, or a vector, of the plane; small enough to pass by value.
 struct Point {
     double x = 0, y = 0;
 };
+
+// Equal to the last bit, so that 0 and -0 differ: for values that must be the very same, such as
+// one place met twice, not only compare equal.
+inline bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 // The program's own pi, to 15 significant digits (a little below the double nearest pi).
 inline constexpr double PI = 3.14159265358979;

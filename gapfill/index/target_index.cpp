@@ -3,7 +3,6 @@
 #include "gapfill/index/target_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "gapfill/element_geometry.h"
@@ -17,10 +16,6 @@
 namespace g513 {
 
 namespace {
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 
 bool FinitePoint(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);

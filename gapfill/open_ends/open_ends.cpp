@@ -21,15 +21,12 @@
 #include "gapfill/open_ends/ring_box_tree.h"
 #include "gapfill/open_ends/touch_rule.h"
 #include "gapfill/parallel_chunks.h"
+#include "geometry/plane.h"
 #include "platform/platform.h"
 
 namespace g513 {
 
 namespace {
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 
 // The ends whose flag is set, with finite coordinates.
 std::vector<OpenEnd> Collect(const TouchRule& rule, const std::vector<uint8_t>& open) {
