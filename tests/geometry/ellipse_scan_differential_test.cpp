@@ -9,7 +9,8 @@
 // lists reach the walk's bound.
 //
 // G513_SCAN_PAIRS=n compares n pairs instead of the default (for a larger sweep outside the
-// suite); the pairs are shared out among the hardware threads.
+// suite); the pairs are shared out among the hardware threads. G513_SCAN_FIRST=k starts at pair
+// k instead of 0, so that a long sweep can be run in parts that together cover every pair once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,15 +209,20 @@ uint64_t PairCount() {
     return 2000;
 }
 
+uint64_t FirstPair() {
+    if (const char* k = std::getenv("G513_SCAN_FIRST")) return std::strtoull(k, nullptr, 10);
+    return 0;
+}
+
 TEST(EllipseScanDifferential, FastPathsGiveTheLiteralScansPoints) {
-    const uint64_t pairs = PairCount();
+    const uint64_t first = FirstPair(), pairs = PairCount();
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::mutex mutex;
     std::vector<std::string> failures;
     uint64_t with_points = 0, windowed_points = 0, literal_points = 0;
     auto work = [&](unsigned t) {
         uint64_t mine_with = 0, mine_windowed = 0, mine_literal = 0;
-        for (uint64_t i = t; i < pairs; i += threads) {
+        for (uint64_t i = first + t; i < first + pairs; i += threads) {
             int literal = 0, windowed = 0;
             const std::string why = Compare(i, literal, windowed);
             mine_with += literal > 0;
@@ -236,8 +242,8 @@ TEST(EllipseScanDifferential, FastPathsGiveTheLiteralScansPoints) {
     work(0);
     for (std::thread& th : pool) th.join();
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::cout << "compared " << pairs << " pairs; " << with_points << " with crossings, "
-              << literal_points << " points reported, " << windowed_points
+    std::cout << "compared " << pairs << " pairs from pair " << first << "; " << with_points
+              << " with crossings, " << literal_points << " points reported, " << windowed_points
               << " of them kept by the windowed scan\n";
 }
 
