@@ -13,7 +13,7 @@
 // malloc keeps small blocks: a run that frees a table and fills another, or a program that runs
 // the pass again, then writes into pages it has already touched instead of having the system
 // clear fresh ones. Kept mappings never make the program larger than its blocks in use once were
-// (see MapBlock).
+// (see GiveBackKept).
 //
 // Linked into the programs rather than the library, since it replaces the global operator new
 // and delete; only where the system has transparent huge pages.
