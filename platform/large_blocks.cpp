@@ -9,12 +9,6 @@
 // so that no block is rounded up to more memory than it asked for. Smaller blocks, and any
 // block once the table of mappings is full, go to malloc as before.
 //
-// A freed block's mapping is kept, with its pages, for the next large block that fits in it, as
-// malloc keeps small blocks: a run that frees a table and fills another, or a program that runs
-// the pass again, then writes into pages it has already touched instead of having the system
-// clear fresh ones. Kept mappings never make the program larger than its blocks in use once were
-// (see GiveBackKept).
-//
 // Linked into the programs rather than the library, since it replaces the global operator new
 // and delete; only where the system has transparent huge pages.
 #include <sys/mman.h>
@@ -44,9 +38,6 @@ struct Mapping {
 constexpr int kMaxMappings = 256;
 Mapping mappings[kMaxMappings];
 int mapping_count = 0;
-constexpr int kMaxKept = 64;
-Mapping kept[kMaxKept];
-int kept_count = 0;
 std::mutex mappings_lock;
 
 std::size_t RoundUp(std::size_t n, std::size_t unit) {
@@ -67,76 +58,23 @@ std::uintptr_t MapAligned(std::size_t bytes) {
     return start;
 }
 
-void Unmap(const Mapping& m) {
-    munmap(reinterpret_cast<void*>(m.start), m.length);
-}
-
-// Takes the smallest kept mapping of at least `length` bytes, with whole huge pages beyond the
-// one that holds its last byte given back, or a length of 0 when none is that large. Called
-// under the lock.
-Mapping TakeKept(std::size_t length) {
-    int best = -1;
-    for (int i = 0; i < kept_count; ++i) {
-        if (kept[i].length >= length && (best < 0 || kept[i].length < kept[best].length)) best = i;
-    }
-    if (best < 0) return Mapping{0, 0};
-    Mapping m = kept[best];
-    kept[best] = kept[--kept_count];
-    const std::size_t used = RoundUp(length, kHugePage);
-    if (m.length > used) {
-        munmap(reinterpret_cast<void*>(m.start + used), m.length - used);
-        m.length = used;
-    }
-    return m;
-}
-
-// Gives kept mappings back to the system until at least `length` bytes have gone, or none is
-// left, before a new mapping of `length` bytes is made: the program's mappings, blocks in use
-// and kept ones, then never add up to more than its blocks in use once did. Called under the
-// lock; returns what the caller unmaps once it is released.
-int GiveBackKept(std::size_t length, Mapping* given) {
-    int count = 0;
-    std::size_t freed = 0;
-    while (kept_count > 0 && freed < length) {
-        given[count] = kept[--kept_count];
-        freed += given[count++].length;
-    }
-    return count;
-}
-
-// A mapping for a block of `length` bytes: a kept one it fits in, or a new one advised for
-// huge pages.
-Mapping MapBlock(std::size_t length) {
-    Mapping given[kMaxKept];
-    int given_count = 0;
-    {
-        const std::lock_guard<std::mutex> guard(mappings_lock);
-        const Mapping reused = TakeKept(length);
-        if (reused.start != 0) return reused;
-        given_count = GiveBackKept(length, given);
-    }
-    for (int i = 0; i < given_count; ++i) Unmap(given[i]);
+void* NewLargeBlock(std::size_t size) {
+    if (size > SIZE_MAX - kOffset - 2 * kHugePage) return nullptr;
+    const std::size_t length = RoundUp(kOffset + size, kSmallPage);
     const std::uintptr_t start = MapAligned(length);
-    if (start == 0) return Mapping{0, 0};
+    if (start == 0) return nullptr;
     const std::size_t whole_huge_pages = length / kHugePage * kHugePage;
     if (whole_huge_pages > 0) {
         madvise(reinterpret_cast<void*>(start), whole_huge_pages, MADV_HUGEPAGE);
     }
-    return Mapping{start, length};
-}
-
-void* NewLargeBlock(std::size_t size) {
-    if (size > SIZE_MAX - kOffset - 2 * kHugePage) return nullptr;
-    const Mapping m = MapBlock(RoundUp(kOffset + size, kSmallPage));
-    if (m.start == 0) return nullptr;
     {
         const std::lock_guard<std::mutex> guard(mappings_lock);
         if (mapping_count < kMaxMappings) {
-            mappings[mapping_count++] = m;
-            return reinterpret_cast<void*>(m.start + kOffset);
+            mappings[mapping_count++] = Mapping{start, length};
+            return reinterpret_cast<void*>(start + kOffset);
         }
     }
-    Unmap(m);
+    munmap(reinterpret_cast<void*>(start), length);
     return nullptr;
 }
 
@@ -153,13 +91,9 @@ bool DeleteLargeBlock(void* block) {
             mappings[i] = mappings[--mapping_count];
             break;
         }
-        if (found.start == 0) return false;
-        if (kept_count < kMaxKept) {
-            kept[kept_count++] = found;
-            return true;
-        }
     }
-    Unmap(found);
+    if (found.start == 0) return false;
+    munmap(reinterpret_cast<void*>(found.start), found.length);
     return true;
 }
 

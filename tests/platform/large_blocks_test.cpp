@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The programs' operator new for large blocks: each large block on a mapping of its own at a
-// huge-page boundary, every block usable and freed whichever way it came, from many threads; a
-// freed block's mapping kept for the next block that fits, and given back before a larger one
-// is mapped.
+// huge-page boundary, every block usable and freed whichever way it came, from many threads.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -70,49 +66,6 @@ TEST(LargeBlocks, MoreBlocksThanMappingsFallBackToMalloc) {
     // Once freed, the mappings serve new blocks again.
     const std::unique_ptr<char[]> again(new char[std::size_t{4} << 20]);
     EXPECT_EQ(OffsetInHugePage(again.get()), 64u);
-}
-
-// Whether the page at `p` is mapped: mincore fails with ENOMEM on an unmapped page.
-bool Mapped(std::uintptr_t p) {
-    unsigned char resident = 0;
-    void* page = reinterpret_cast<void*>(p / 4096 * 4096);
-    return mincore(page, 4096, &resident) == 0 || errno != ENOMEM;
-}
-
-TEST(LargeBlocks, FreedBlocksServeTheNextBlockThatFits) {
-    // A block larger than all the others the tests have freed sends those back, and once freed
-    // is the one mapping kept.
-    const std::size_t larger = std::size_t{2} << 30;
-    auto* whole = new unsigned char[larger];
-    const auto at = reinterpret_cast<std::uintptr_t>(whole);
-    delete[] whole;
-
-    // The next block takes it, and the whole huge pages past the one holding its last byte go
-    // back; freed, it serves the next block again.
-    for (const std::size_t size : {(std::size_t{8} << 20) + 12345, (std::size_t{3} << 20) + 777}) {
-        auto* block = new unsigned char[size];
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block), at) << size;
-        FillAndCheck(block, size, static_cast<unsigned char>(size));
-        EXPECT_TRUE(Mapped(at + size - 1)) << size;
-        EXPECT_FALSE(Mapped(at - 64 + (size + 64 + kHugePage - 1) / kHugePage * kHugePage)) << size;
-        delete[] block;
-    }
-}
-
-TEST(LargeBlocks, KeptBlocksGoBackBeforeALargerOneIsMapped) {
-    const std::size_t size = (std::size_t{5} << 20) + 4321;
-    auto* kept = new unsigned char[size];
-    FillAndCheck(kept, size, 4);
-    const auto at = reinterpret_cast<std::uintptr_t>(kept);
-    delete[] kept;
-    // Larger than all the blocks the tests have freed together.
-    const std::size_t larger = std::size_t{2} << 30;
-    const std::unique_ptr<unsigned char[]> block(new unsigned char[larger]);
-    const auto start = reinterpret_cast<std::uintptr_t>(block.get());
-    const bool inside = at >= start && at < start + larger;
-    EXPECT_TRUE(inside || !Mapped(at));
-    block[0] = 1;
-    block[larger - 1] = 1;
 }
 
 TEST(LargeBlocks, ThreadsAllocateAndFreeTogether) {
