@@ -173,6 +173,14 @@ void ReserveWholeHugePages(std::vector<T>& v, std::size_t n) {
     ReserveInHugePages(v, (pages * kHugePageSize + sizeof(T) - 1) / sizeof(T));
 }
 
+// `v` resized to n elements (new ones value-initialised, so zero for numbers), its room reserved
+// by ReserveWholeHugePages first.
+template <class T>
+void ResizeInWholeHugePages(std::vector<T>& v, std::size_t n) {
+    ReserveWholeHugePages(v, n);
+    v.resize(n);
+}
+
 // Asks for the memory at p to be brought into the cache ahead of a read; a hint only.
 inline void PrefetchForReading(const void* p) {
     __builtin_prefetch(p, 0, 3);

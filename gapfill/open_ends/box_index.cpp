@@ -153,8 +153,7 @@ void BoxIndex::Place(std::vector<Item> items) {
     // together in memory.
     {
         std::vector<uint32_t> first, cell_of;
-        platform::ReserveWholeHugePages(first, cells + 1);
-        first.resize(cells + 1, 0);
+        platform::ResizeInWholeHugePages(first, cells + 1);
         platform::ReserveWholeHugePages(cell_of, items.size());
         for (const Item& it : items) {
             cell_of.push_back(static_cast<uint32_t>(CellOf(it.box[0], it.box[1])));
@@ -167,8 +166,7 @@ void BoxIndex::Place(std::vector<Item> items) {
 
     // The boxes into their cells: starts from the counts, then the entries.
     for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
-    platform::ReserveWholeHugePages(cell_items_, cell_start_.back());
-    cell_items_.resize(cell_start_.back());
+    platform::ResizeInWholeHugePages(cell_items_, size_t{cell_start_.back()});
     std::vector<uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
     for (size_t i = 0; i < items_.size(); ++i) {
         for_each_cell(items_[i],

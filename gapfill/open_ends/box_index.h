@@ -69,13 +69,11 @@ class BoxIndex {
             return InGrid(p[0], p[1]) ? CellOf(p[0], p[1]) : cells;
         };
         std::vector<uint32_t> start;
-        platform::ReserveWholeHugePages(start, cells + 2);
-        start.resize(cells + 2, 0);
+        platform::ResizeInWholeHugePages(start, cells + 2);
         for (size_t i = 0; i < n; ++i) ++start[slot(i) + 1];
         for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
         std::vector<uint32_t> order;
-        platform::ReserveWholeHugePages(order, n);
-        order.resize(n);
+        platform::ResizeInWholeHugePages(order, n);
         for (size_t i = 0; i < n; ++i) order[start[slot(i)]++] = static_cast<uint32_t>(i);
         return order;
     }

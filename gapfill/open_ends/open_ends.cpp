@@ -72,8 +72,7 @@ void SortInParallel(std::vector<T>& v) {
 // sorted by a hash of their shape, and where hashes agree, by the shape itself.
 RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
     std::vector<std::pair<uint64_t, uint64_t>> hashed;  // hash, key
-    platform::ReserveWholeHugePages(hashed, keys.size());
-    hashed.resize(keys.size());
+    platform::ResizeInWholeHugePages(hashed, keys.size());
     ForEachInParallel(keys.size(), [&](size_t i) {
         uint64_t h = 0;
         for (const uint64_t v : rule.Identity(keys[i])) h = HashMix(h, v);
@@ -117,8 +116,7 @@ RingBoxTree IndexRest(const TouchRule& rule, std::vector<uint64_t> keys) {
         i = end;
     }
     std::vector<RingBoxTree::Item> items;
-    platform::ReserveWholeHugePages(items, chosen);
-    items.resize(chosen);
+    platform::ResizeInWholeHugePages(items, chosen);
     ForEachInParallel(chosen, [&](size_t i) {
         const auto [key, other] = hashed[i];
         std::array<double, 4> box{};
@@ -164,8 +162,7 @@ GridAndRest IndexBoxes(const TouchRule& rule) {
     const std::vector<uint8_t> same = SameAsPrevious(rule);
     const size_t n = same.size();
     std::vector<BoxIndex::Item> items;
-    platform::ReserveWholeHugePages(items, n);
-    items.resize(n);
+    platform::ResizeInWholeHugePages(items, n);
     ForEachInParallel(n, [&](size_t i) {
         const bool after_copy = same[i] && i > 0 && same[i - 1];
         const bool in_run = same[i] || (i + 1 < n && same[i + 1]);

@@ -71,16 +71,13 @@ RingBoxTree::RingBoxTree(std::vector<Item> items) {
     while (((n - 1) >> depth) + 1 > kLeafSize) ++depth;  // ceil(n / 2^depth) items a leaf
     assert(depth <= kMostLevels);
     leaves_ = uint32_t{1} << depth;
-    platform::ReserveWholeHugePages(nodes_, 2 * size_t{leaves_});
-    nodes_.resize(2 * size_t{leaves_});
+    platform::ResizeInWholeHugePages(nodes_, 2 * size_t{leaves_});
     leaf_start_.resize(size_t{leaves_} + 1);
     leaf_start_[leaves_] = static_cast<uint32_t>(n);
 
     Splits splits;
-    platform::ReserveWholeHugePages(splits.corners, n);
-    platform::ReserveWholeHugePages(splits.order, n);
-    splits.corners.resize(n);
-    splits.order.resize(n);
+    platform::ResizeInWholeHugePages(splits.corners, n);
+    platform::ResizeInWholeHugePages(splits.order, n);
     for (size_t i = 0; i < n; ++i) {
         const Box& b = items[i].box;
         splits.corners[i] = {static_cast<float>(b[0]), static_cast<float>(b[1]),
@@ -103,8 +100,7 @@ RingBoxTree::RingBoxTree(std::vector<Item> items) {
     }
 
     // Below them, each subtree whole; then the first levels' bounds from their children's.
-    platform::ReserveWholeHugePages(items_, n);
-    items_.resize(n);
+    platform::ResizeInWholeHugePages(items_, n);
     const size_t subtrees = start.size() - 1;
     const uint32_t first = uint32_t{1} << shared;
     ParallelChunks(WorkerCount(subtrees, 1), subtrees, 1, [&](int, size_t k, size_t) {

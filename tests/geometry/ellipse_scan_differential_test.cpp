@@ -204,18 +204,15 @@ std::string Compare(uint64_t index, int& literal_points, int& window_points) {
     return "";
 }
 
-uint64_t PairCount() {
-    if (const char* n = std::getenv("G513_SCAN_PAIRS")) return std::strtoull(n, nullptr, 10);
-    return 2000;
-}
-
-uint64_t FirstPair() {
-    if (const char* k = std::getenv("G513_SCAN_FIRST")) return std::strtoull(k, nullptr, 10);
-    return 0;
+// A count from the environment variable `name`, or `otherwise` where it is not set.
+uint64_t CountFromEnvironment(const char* name, uint64_t otherwise) {
+    const char* text = std::getenv(name);
+    return text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
 TEST(EllipseScanDifferential, FastPathsGiveTheLiteralScansPoints) {
-    const uint64_t first = FirstPair(), pairs = PairCount();
+    const uint64_t first = CountFromEnvironment("G513_SCAN_FIRST", 0);
+    const uint64_t pairs = CountFromEnvironment("G513_SCAN_PAIRS", 2000);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::mutex mutex;
     std::vector<std::string> failures;
