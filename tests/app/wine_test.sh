@@ -103,13 +103,52 @@ expect_file() {  # folder-relative file $2 in folder $1 must hold the bytes prin
     }
 }
 
-# Starts g513.exe from folder $1 (from another working folder, as the host may), waits for its
-# dialog and gives it the keyboard focus.
-start_program() {
-    (cd / && exec wine "$1/g513.exe" >/dev/null 2>&1) &
+# Starts g513.exe from folder $1 (from another working folder, as the host may) and waits up to
+# 90 seconds for its dialog; wine's messages go to $1/wine.log.
+launch() {
+    (cd / && exec wine "$1/g513.exe" >"$1/wine.log" 2>&1) &
     app_pid=$!
-    wait_for "xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" 90 ||
-        fail "$(basename "$1"): the dialog did not appear"
+    wait_for "xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" 90
+}
+
+# What was on the screen and running when the dialog of folder $1 did not appear.
+explain_missing_dialog() {
+    local window
+    echo "wine_test: $(basename "$1"): no dialog after 90 s; the windows on the screen:" >&2
+    for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        echo "    $(xdotool getwindowname "$window" 2>/dev/null)" >&2
+    done
+    echo "  the processes of wine:" >&2
+    ps -eo pid,stat,etime,args | grep -i -E '[w]ine|[.]exe' | sed 's/^/    /' >&2 || true
+    echo "  wine's messages:" >&2
+    sed 's/^/    /' "$1/wine.log" >&2
+    import -window root "$1/no-dialog.png" 2>/dev/null || true
+}
+
+# Starts g513.exe from folder $1, waits for its dialog and gives it the keyboard focus. A program
+# that ends with one of its own codes (0 or 1) before its dialog appears has failed. One that
+# still runs without a window, or a code the program never returns, may come from wine's session
+# (wine itself has been seen to fail under heavy load, see wine_suite.sh): that is said, the
+# session is ended, and the program is judged by a second start.
+start_program() {
+    if ! launch "$1"; then
+        explain_missing_dialog "$1"
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            local status=0
+            wait "$app_pid" || status=$?
+            case $status in
+            0 | 1) fail "$(basename "$1"): the program ended with $status before its dialog appeared" ;;
+            esac
+        fi
+        echo "wine_test: $(basename "$1"): ending wine's session, start again" >&2
+        timeout 30 wineserver -k 2>/dev/null || true
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        launch "$1" || {
+            explain_missing_dialog "$1"
+            fail "$(basename "$1"): the dialog did not appear"
+        }
+    fi
     sleep 1  # let the first paint finish
     local window
     window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
@@ -147,7 +186,11 @@ wait_for_end() {
         [ "$waited" -lt 300 ] || fail "the program did not end"
     done
     app_pid=""
-    timeout 30 wineserver -w || true
+    # A session that outlives its last program would serve the next case in a state of its own.
+    timeout 30 wineserver -w || {
+        echo "wine_test: wine's session did not end 30 s after the program; ended it" >&2
+        timeout 30 wineserver -k 2>/dev/null || true
+    }
 }
 
 new_case() {
