@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -71,6 +73,56 @@ TEST(ContainmentIndex, GridOfFirstEndsDropsTheSameCandidatesAsComparingEveryPair
             sl.push_back(c);
         }
         ASSERT_EQ(IndexedUncontained(sl), ReferenceUncontained(sl)) << "round " << round;
+    }
+}
+
+// Chords between the ends of a ring of lines, as the gap segments of radial lines about one
+// circle are: many in every cell of the grid, each cell read by direction. Among them pieces of
+// some chords with their ends moved across by up to about the tolerance, either way along, so
+// that their directions differ from their chord's by as much as the on-segment test allows;
+// and copies of chords.
+TEST(ContainmentIndex, CrowdedRingDropsTheSameCandidatesAsComparingEveryPair) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double kPi = 3.141592653589793;
+    for (int round = 0; round < 4; ++round) {
+        const double offset = round % 2 == 0 ? 0 : 4e6;
+        const int points = 3000 + 200 * round;
+        const int step = 5 + round;
+        auto at = [&](int i, double& x, double& y) {
+            const double a = 2 * kPi * (i % points) / points;
+            x = offset + 10 * std::cos(a);
+            y = offset + 10 * std::sin(a);
+        };
+        CandidateList sl;
+        for (int i = 0; i < points; ++i) {
+            T2pField c;
+            at(i, c.x1, c.y1);
+            at(i + step, c.x2, c.y2);
+            if (i % 2 == 1) {
+                std::swap(c.x1, c.x2);
+                std::swap(c.y1, c.y2);
+            }
+            sl.push_back(c);
+            if (rng() % 8 == 0) sl.push_back(c);
+            if (rng() % 4 != 0) continue;
+            const double dx = c.x2 - c.x1, dy = c.y2 - c.y1, len = std::hypot(dx, dy);
+            const double t1 = 0.1 + 0.3 * unit(rng), t2 = 0.6 + 0.3 * unit(rng);
+            const double across1 = (unit(rng) - 0.5) * 2.2e-10,
+                         across2 = (unit(rng) - 0.5) * 2.2e-10;
+            T2pField piece{c.x1 + t1 * dx - across1 * dy / len, c.y1 + t1 * dy + across1 * dx / len,
+                           c.x1 + t2 * dx - across2 * dy / len,
+                           c.y1 + t2 * dy + across2 * dx / len};
+            if (rng() % 2 == 0) {
+                std::swap(piece.x1, piece.x2);
+                std::swap(piece.y1, piece.y2);
+            }
+            sl.push_back(piece);
+        }
+        const std::vector<bool> expected = ReferenceUncontained(sl);
+        ASSERT_EQ(IndexedUncontained(sl), expected) << "round " << round;
+        EXPECT_GT(std::count(expected.begin(), expected.end(), false), points / 20)
+            << "round " << round;
     }
 }
 
