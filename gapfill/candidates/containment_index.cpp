@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "gapfill/index/grid_cells.h"
@@ -52,8 +51,9 @@ bool ContainsAnyByScan(const CandidateList& sl, size_t k) {
     return false;
 }
 
+// k's widened box, and the reach it was widened by.
 struct Box {
-    double lox, loy, hix, hiy;
+    double lox, loy, hix, hiy, reach;
 };
 
 // How far from k's segment the on-segment test can accept a point, with room to spare (see the
@@ -70,7 +70,7 @@ double AcceptedReach(const T2pField& k) {
 bool WidenedBox(const T2pField& k, Box& box) {
     const double margin = AcceptedReach(k);
     box = {std::min(k.x1, k.x2) - margin, std::min(k.y1, k.y2) - margin,
-           std::max(k.x1, k.x2) + margin, std::max(k.y1, k.y2) + margin};
+           std::max(k.x1, k.x2) + margin, std::max(k.y1, k.y2) + margin, margin};
     return std::isfinite(box.lox) && std::isfinite(box.loy) && std::isfinite(box.hix) &&
            std::isfinite(box.hiy);
 }
@@ -223,28 +223,24 @@ class FirstEndGrid {
         int32_t ix0, ix1, iy0, iy1;
         GridCellRange(box.lox, box.hix, x0_, scale_, nx_, ix0, ix1);
         GridCellRange(box.loy, box.hiy, y0_, scale_, ny_, iy0, iy1);
-        if (keys_.empty()) {
+        // A k of no run has no direction to narrow the search by.
+        if (keys_.empty() || (sl[k].x1 == sl[k].x2 && sl[k].y1 == sl[k].y2)) {
             for (int32_t iy = iy0; iy <= iy1; ++iy) {
                 const int32_t row = iy * nx_;
                 if (AnyWithin(sl, k, box, start_[row + ix0], start_[row + ix1 + 1])) return true;
             }
             return false;
         }
-        // k's reach and key only when a cell is read by direction; NaN until then.
-        double reach = std::numeric_limits<double>::quiet_NaN(), key = 0;
+        const double key = DirectionKey(sl[k]);
         for (int32_t iy = iy0; iy <= iy1; ++iy) {
             for (int32_t ix = ix0; ix <= ix1; ++ix) {
                 const int32_t cell = iy * nx_ + ix;
                 const int32_t begin = start_[cell], end = start_[cell + 1];
-                if (end - begin <= kScanned || (sl[k].x1 == sl[k].x2 && sl[k].y1 == sl[k].y2)) {
+                if (end - begin <= kScanned) {
                     if (AnyWithin(sl, k, box, begin, end)) return true;
                     continue;
                 }
-                if (std::isnan(reach)) {
-                    reach = AcceptedReach(sl[k]);
-                    key = DirectionKey(sl[k]);
-                }
-                const double half = KeyWindow(reach, shortest_[cell]);
+                const double half = KeyWindow(box.reach, shortest_[cell]);
                 const bool found =
                     half < 0 ? AnyWithin(sl, k, box, begin, end)
                              : AnyWithinKeys(sl, k, box, begin, end, key - half, key + half);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "gapfill/candidates/candidate_list.h"
@@ -84,13 +85,12 @@ TEST(ContainmentIndex, GridOfFirstEndsDropsTheSameCandidatesAsComparingEveryPair
 TEST(ContainmentIndex, CrowdedRingDropsTheSameCandidatesAsComparingEveryPair) {
     std::mt19937_64 rng(31);
     std::uniform_real_distribution<double> unit(0, 1);
-    const double kPi = 3.141592653589793;
     for (int round = 0; round < 4; ++round) {
         const double offset = round % 2 == 0 ? 0 : 4e6;
         const int points = 3000 + 200 * round;
         const int step = 5 + round;
         auto at = [&](int i, double& x, double& y) {
-            const double a = 2 * kPi * (i % points) / points;
+            const double a = 2 * std::numbers::pi * (i % points) / points;
             x = offset + 10 * std::cos(a);
             y = offset + 10 * std::sin(a);
         };
