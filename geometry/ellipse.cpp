@@ -535,10 +535,13 @@ struct Children {
 };
 
 // RefineMinima with minima far from the other ellipse or from both windows left unrefined from
-// kShallowestLeftOut on, while the walk's bound provably stays out of reach: `refinable` counts
-// the entries of levels below the deepest, plus what the left-out ones' subtrees could have
-// added. False as soon as that count could pass the bound: the list is then not the literal
-// one, and `children` tells what every refinement so far appended.
+// kShallowestLeftOut on. `refinable` counts the entries of levels below the deepest, plus what
+// the subtrees left unrefined could have added, so that the place in the literal list of each
+// entry still to be walked lies below it; while it stays within the walk's bound, the literal
+// walk refines every entry this one refines. Past it, far entries of any level are left
+// unrefined too, and those outside both windows. False as soon as any other entry would need
+// refining there: the list is then not the literal one, and `children` tells what every
+// refinement so far appended.
 bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
                     const WindowOfEnds& window, std::vector<LocalMinimum>& list,
                     std::vector<LeftOut>& left_out, std::vector<Children>& children) {
@@ -552,20 +555,24 @@ bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
     SampledAhead<decltype(likely)> ahead(scan, likely);
     std::size_t refinable = list.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (refinable > kLastWalkedIndex + 1) return false;
         const LocalMinimum entry = list[i];
         if (entry.level >= kDeepestLevel) continue;
         const double step = RefineStep(entry.level);
         const double reach = 7 * step + kRoundingMargin;
-        if (entry.level >= kShallowestLeftOut) {
+        // Once the count passes the bound, the literal walk may leave any entry from here on
+        // unrefined. That changes nothing for a far entry or one left out, whatever its level;
+        // any other entry fails the walk.
+        const bool past = refinable > kLastWalkedIndex + 1;
+        if (entry.level >= kShallowestLeftOut || past) {
             const std::size_t descendants = MostRefinableDescendants(entry.level);
-            if (refinable + descendants <= kLastWalkedIndex + 1) {
+            if (past || refinable + descendants <= kLastWalkedIndex + 1) {
                 if (far.Around(entry.angle, reach)) {
                     refinable += descendants;
                     continue;
                 }
                 const double spread = window.Spread(reach);
-                if (2 * spread <= 1e-7 && window.Outside(entry.angle, reach)) {
+                if (entry.level >= kShallowestLeftOut && 2 * spread <= 1e-7 &&
+                    window.Outside(entry.angle, reach)) {
                     list[i].open = false;
                     left_out.push_back({entry.angle, spread});
                     refinable += descendants;
@@ -573,6 +580,7 @@ bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
                 }
             }
         }
+        if (past) return false;
         const std::size_t before = list.size();
         const auto distances = [&](const double* t, int n, double* out) {
             ahead.Distances(list, i, t, n, out);
@@ -586,7 +594,7 @@ bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
                        static_cast<uint32_t>(list.size() - before)};
         if (entry.level + 1 < kDeepestLevel) refinable += list.size() - before;
     }
-    return refinable <= kLastWalkedIndex + 1;
+    return true;
 }
 
 // The list of the literal scan, with far minima left unrefined where that changes nothing (see

@@ -101,10 +101,13 @@ struct CrossingWindow {
 //   1e-7 of one another), or when its subtree lies far from the other ellipse (it reports
 //   nothing; see FarFromOther in the source).
 // - Leaving a subtree out shifts the later entries of the list to lower places, which would
-//   change what the walk's bound of 5,001 entries cuts off. The bound is shown out of reach:
-//   the entries of the levels that are refined, plus at most 6 + 6^2 + ... + 6^(13 - k) for
-//   each left-out minimum of level k (a refinement holds at most six strict minima), stay
-//   within it, so the literal walk refines every one of them, as this one does.
+//   change what the walk's bound of 5,001 entries cuts off. So an entry is refined only where
+//   its place in the literal list is shown within the bound: the entries before it of the
+//   levels that are refined, plus at most 6 + 6^2 + ... + 6^(13 - k) for each left-out minimum
+//   of level k (a refinement holds at most six strict minima); the literal walk refines it too.
+//   Past the bound, where the literal walk may leave any entry unrefined, an entry is left
+//   unrefined only when that changes nothing: far from the other ellipse, at any level, or
+//   outside both windows as above.
 // - The literal collection keeps the first of points within 1e-7 along x and y and stops at
 //   four. No point the list reports lies within that of a left-out subtree's points, and the
 //   distinct points of both number at most four; then the collection picks the same points
