@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The driver of the indexed search: the ends of the lines in the index's order, those at one
-// place together where a tree holds the line ends, then the ends of the arcs, each table in
-// chunks on every hardware thread, every target recorded under its end's number.
+// place together where a tree holds the line ends, then the ends of the arcs in the order of
+// their centres, each table in chunks on every hardware thread, every target recorded under its
+// end's number.
 #include "gapfill/search/indexed_search.h"
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "gapfill/element_geometry.h"
 #include "gapfill/end_ref.h"
 #include "gapfill/parallel_chunks.h"
+#include "gapfill/search/arc_search_order.h"
 #include "gapfill/search/line_end_order.h"
 #include "platform/platform.h"
 
@@ -75,11 +77,13 @@ void IndexedSearch::SearchAllLineEnds(EndTargets& targets) const {
 ScanCounts IndexedSearch::SearchAllArcEnds(EndTargets& targets,
                                            const std::function<void()>& first) const {
     const size_t arcs = tables_.arcs.size();
+    const std::vector<uint32_t> order = ArcSearchOrder(tables_.arcs);
     const int workers = WorkerCount(arcs, kEndsPerChunk / 2);
     std::vector<EndSearcher::CrossingCache> caches(
         workers, EndSearcher::CrossingCache(searcher_.CurveCount()));
     BackgroundChunks search(workers, arcs, kEndsPerChunk / 2, [&](int w, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
+        for (size_t k = begin; k < end; ++k) {
+            const size_t i = order[k];
             const TEntArc& a = tables_.arcs[i];
             if (IsClosed(GeometryOf(a))) continue;
             const EndSearcher::Source src = searcher_.ArcSource(static_cast<int32_t>(i));
