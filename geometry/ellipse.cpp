@@ -560,8 +560,8 @@ bool RefineInWindow(const EllipseDistanceScan& scan, const FarFromOther& far,
         const double step = RefineStep(entry.level);
         const double reach = 7 * step + kRoundingMargin;
         // Once the count passes the bound, the literal walk may leave any entry from here on
-        // unrefined. That changes nothing for a far entry or one left out, whatever its level;
-        // any other entry fails the walk.
+        // unrefined. That changes nothing for a far entry, whatever its level, nor for one of
+        // kShallowestLeftOut or deeper outside both windows; any other entry fails the walk.
         const bool past = refinable > kLastWalkedIndex + 1;
         if (entry.level >= kShallowestLeftOut || past) {
             const std::size_t descendants = MostRefinableDescendants(entry.level);
